@@ -50,7 +50,9 @@ function(vorn_finish_plugin_binaries shared_code_target)
 
     if(TARGET ${shared_code_target}_VST3)
         vorn_backport_vst3_common(backport_include_dir)
-        target_include_directories(${shared_code_target}_VST3 BEFORE PRIVATE "${backport_include_dir}")
+        if(backport_include_dir)
+            target_include_directories(${shared_code_target}_VST3 BEFORE PRIVATE "${backport_include_dir}")
+        endif()
     endif()
 
     if(TARGET ${shared_code_target}_LV2)

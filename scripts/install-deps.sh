@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need,
-# but only those that are missing, so a second run costs nothing.
+# Installs the Debian packages that building, testing and the demo need, and
+# any further packages named on the command line (a name with an
+# architecture, such as libasound2-dev:arm64, enables that architecture
+# first), but only those that are missing, so a second run costs nothing.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
     xvfb xauth fonts-dejavu-core
     lilv-utils lv2-dev xdotool
     espeak-ng
+    "$@"
 )
 
 missing=()
@@ -33,6 +36,18 @@ else
     echo "Missing packages (${missing[*]}) and no root rights to install them." >&2
     exit 1
 fi
+
+for p in "${missing[@]}"; do
+    case "$p" in
+        *:*)
+            architecture=${p##*:}
+            if [ "$architecture" != "$(dpkg --print-architecture)" ] &&
+                ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+                "${sudo_cmd[@]}" dpkg --add-architecture "$architecture"
+            fi
+            ;;
+    esac
+done
 
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q || true

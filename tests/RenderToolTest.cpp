@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Runs the built vorn-render program as a user would and checks its files
 // against the processor run in this process.
@@ -22,11 +23,16 @@ struct Run
     juce::String output;
 };
 
-Run runTool (const juce::StringArray& arguments)
+/** The built tool, behind the emulator that runs it where the tests are
+    cross-compiled. */
+juce::StringArray renderCommand()
+{
+    return { VORN_RENDER_COMMAND };
+}
+
+Run runCommand (juce::StringArray command)
 {
     juce::ChildProcess process;
-    juce::StringArray command { VORN_RENDER_PATH };
-    command.addArray (arguments);
 
     if (! process.start (command))
         return { -1, "could not start" };
@@ -34,6 +40,13 @@ Run runTool (const juce::StringArray& arguments)
     const auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
     return { static_cast<int> (process.getExitCode()), output };
+}
+
+Run runTool (const juce::StringArray& arguments)
+{
+    auto command = renderCommand();
+    command.addArray (arguments);
+    return runCommand (command);
 }
 
 class RenderToolTest : public testing::Test
@@ -152,6 +165,39 @@ TEST_F (RenderToolTest, DefaultsAreFullSkimmingAndTheInputsBitDepth)
         ASSERT_EQ (rendered.getSample (1, i), expected.getSample (1, i)) << i;
 }
 
+// Another build of the tool (another processor, compiler or framework, named
+// by VORN_REFERENCE_RENDER) must write the very same file.
+TEST_F (RenderToolTest, WritesTheSameBitsAsTheReferenceBuild)
+{
+    const auto reference = juce::SystemStats::getEnvironmentVariable ("VORN_REFERENCE_RENDER", {});
+    if (reference.isEmpty())
+        GTEST_SKIP() << "VORN_REFERENCE_RENDER names no other build of vorn-render to compare with";
+
+    writeInput ("in.wav", 2, 32, 48000.0, 96000);
+    const juce::StringArray settings { "--skimming", "73", "--output", "-4.5", "--block", "300" };
+
+    auto here = renderCommand();
+    here.addArray ({ path ("in.wav"), path ("here.wav") });
+    here.addArray (settings);
+    juce::StringArray there { reference, path ("in.wav"), path ("there.wav") };
+    there.addArray (settings);
+    ASSERT_EQ (runCommand (here).exitCode, 0);
+    ASSERT_EQ (runCommand (there).exitCode, 0);
+
+    const auto ours = readFile ("here.wav"), theirs = readFile ("there.wav");
+    ASSERT_EQ (ours.getNumSamples(), theirs.getNumSamples());
+    auto differing = 0;
+    for (auto c = 0; c < ours.getNumChannels(); ++c)
+        for (auto i = 0; i < ours.getNumSamples(); ++i)
+            differing += ours.getSample (c, i) != theirs.getSample (c, i) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "samples that differ from " << reference;
+
+    juce::MemoryBlock ourBytes, theirBytes;
+    file ("here.wav").loadFileAsData (ourBytes);
+    file ("there.wav").loadFileAsData (theirBytes);
+    EXPECT_TRUE (ourBytes == theirBytes) << "the two files differ";
+}
+
 struct FormatCase
 {
     int bits;
@@ -190,8 +236,13 @@ TEST_F (RenderToolTest, InterruptedRenderLeavesNothingBehindAndTheTargetUntouche
         const auto devNull = open ("/dev/null", O_WRONLY);
         dup2 (devNull, STDOUT_FILENO);
         dup2 (devNull, STDERR_FILENO);
-        execl (VORN_RENDER_PATH, VORN_RENDER_PATH, path ("in.wav").toRawUTF8(), path ("out.wav").toRawUTF8(),
-               "--block", "1", static_cast<char*> (nullptr));
+        auto command = renderCommand();
+        command.addArray ({ path ("in.wav"), path ("out.wav"), "--block", "1" });
+        std::vector<char*> argv;
+        for (auto& argument : command)
+            argv.push_back (argument.getCharPointer().getAddress());
+        argv.push_back (nullptr);
+        execvp (argv[0], argv.data());
         _exit (127);
     }
 

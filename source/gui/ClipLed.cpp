@@ -16,7 +16,10 @@ void fillCircle (juce::Graphics& g, float cx, float cy, float radius)
 /** A radial glow, even out to the given fraction of its radius, gone at the edge. */
 void fillGlow (juce::Graphics& g, juce::Colour colour, float evenTo, float cx, float cy, float radius)
 {
-    juce::ColourGradient glow (colour, cx, cy, juce::Colours::transparentBlack, cx + radius, cy, true);
+    // It fades to its own colour made transparent: a renderer that blends
+    // gradients unpremultiplied (JUCE 8's) would darken a fade to transparent
+    // black on the way and all but lose the glow.
+    juce::ColourGradient glow (colour, cx, cy, colour.withAlpha (0.0f), cx + radius, cy, true);
     glow.addColour (evenTo, colour);
     g.setGradientFill (glow);
     fillCircle (g, cx, cy, radius);

@@ -31,11 +31,11 @@ void drawActiveFace (juce::Graphics& g, juce::Colour base, juce::Rectangle<float
             g.drawHorizontalLine (static_cast<int> (yy), i.getX(), i.getRight());
     }
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x26ffc864), icx, i.getY(), juce::Colour (0x00000000), icx, i.getY() + i.getHeight() / 2.0f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x26ffc864), icx, i.getY(), juce::Colour (0x00ffc864), icx, i.getY() + i.getHeight() / 2.0f, false));
     g.fillRoundedRectangle (i, 1.5f);
 
     const auto ocx = o.getCentreX(), ocy = o.getCentreY();
-    g.setGradientFill (juce::ColourGradient (base.withAlpha (0.3f), ocx, ocy, juce::Colour (0x00000000), ocx, ocy + 1.1f * o.getHeight(), true));
+    g.setGradientFill (juce::ColourGradient (base.withAlpha (0.3f), ocx, ocy, base.withAlpha (0.0f), ocx, ocy + 1.1f * o.getHeight(), true));
     g.fillRoundedRectangle (o.expanded (4.0f), 6.0f);
 }
 
@@ -45,7 +45,7 @@ void drawInactiveFace (juce::Graphics& g, juce::Colour base, bool highlighted, j
     g.fillRoundedRectangle (i, 1.5f);
 
     const auto icx = i.getCentreX(), icy = i.getCentreY();
-    g.setGradientFill (juce::ColourGradient (base.withAlpha (highlighted ? 0.14f : 0.06f), icx, icy, juce::Colour (0x00000000), icx, i.getBottom(), true));
+    g.setGradientFill (juce::ColourGradient (base.withAlpha (highlighted ? 0.14f : 0.06f), icx, icy, base.withAlpha (0.0f), icx, i.getBottom(), true));
     g.fillRoundedRectangle (i, 1.5f);
 }
 

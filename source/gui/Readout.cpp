@@ -17,6 +17,14 @@ void drawGlyphs (juce::Graphics& g, const juce::String& text, const juce::Font& 
     g.setColour (colour);
     glyphs.draw (g);
 }
+
+/** How far the text advances, kerning included. */
+float advanceWidth (const juce::String& text, const juce::Font& font)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getRight();
+}
 } // namespace
 
 Readout::Readout (juce::Slider& sliderToShow, Unit unitToShow)
@@ -123,7 +131,7 @@ void Readout::drawPlate (juce::Graphics& g, juce::Rectangle<float> b) const
     g.fillRoundedRectangle (well, 1.5f);
 
     g.setGradientFill (juce::ColourGradient (accentColour.withAlpha (0.05f), well.getCentreX(), well.getCentreY(),
-                                             juce::Colours::transparentBlack, well.getCentreX(), well.getBottom(), true));
+                                             accentColour.withAlpha (0.0f), well.getCentreX(), well.getBottom(), true));
     g.fillRoundedRectangle (well, 1.5f);
 }
 
@@ -135,8 +143,8 @@ void Readout::drawValueText (juce::Graphics& g, juce::Rectangle<float> b) const
     const auto unitString = unitText (unit);
 
     // Number and unit centred together, one pixel apart.
-    const auto w1 = numberFont.getStringWidthFloat (text);
-    const auto w2 = smallFont.getStringWidthFloat (unitString);
+    const auto w1 = advanceWidth (text, numberFont);
+    const auto w2 = advanceWidth (unitString, smallFont);
     const auto xText = b.getCentreX() - (w1 + 1.0f + w2) / 2.0f;
     const auto xUnit = xText + w1 + 1.0f;
     const auto baseline = b.getY() + b.getHeight() / 2.0f + 4.48f;

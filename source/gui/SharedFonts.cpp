@@ -20,9 +20,14 @@ juce::Font SharedFonts::getSansFont (float height, float extraKerning) const { r
 
 juce::Font SharedFonts::makeFont (const juce::Typeface::Ptr& typeface, float height, float extraKerning)
 {
+#if JUCE_MAJOR_VERSION >= 8
+    // JUCE 8 describes a font by its options; the typeface constructor is deprecated.
+    return juce::Font (juce::FontOptions (typeface).withHeight (height).withKerningFactor (extraKerning));
+#else
     juce::Font font (typeface);
     font.setHeight (height);
     font.setExtraKerningFactor (extraKerning);
     return font;
+#endif
 }
 } // namespace vorn::gui
