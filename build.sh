@@ -6,6 +6,10 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 
+# Compiler cache entries keyed on paths relative to this checkout: another
+# clone of it reuses them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
 build_dir=build
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" --parallel "$(nproc)" --target Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn-benchmark

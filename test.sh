@@ -6,6 +6,10 @@ cd "$(dirname "$0")"
 
 scripts/install-deps.sh
 
+# Compiler cache entries keyed on paths relative to this checkout: another
+# clone of it reuses them.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

@@ -8,12 +8,14 @@
 #           framework that builds with the current macOS SDK
 #   clang   everything built with clang, the unit tests run
 #
+# Every check also renders a file with its build of vorn-render and with the
+# README's (GCC, x86-64, the system's JUCE): the two must be the same bits.
+#
 # scripts/test-ports.sh [CHECK...]   (no CHECK runs them all)
 #
 # Each check has its own build folder (build-<check>/), builds only what it
 # tests and treats a warning in Vorn's own code as an error. Everything
-# compiles through ccache, with paths relative to the checkout (the project's
-# CMake file sets that up). The JUCE releases come from offline archives
+# compiles through ccache, with paths relative to the checkout. The JUCE releases come from offline archives
 # (VORN_DEPS_DIR, or a shared/deps folder beside or above the checkout),
 # unpacked once into ~/.cache/vorn/, outside the checkout, so that another
 # clone's builds find them at the same path and hit the same cache.
@@ -26,6 +28,7 @@ checks=("$@")
 [ ${#checks[@]} -gt 0 ] || checks=("${all_checks[@]}")
 
 jobs=$(nproc)
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 juce_cache=${VORN_JUCE_CACHE:-$HOME/.cache/vorn}
 
 common_options=(-DCMAKE_BUILD_TYPE=Release -DVORN_WARNINGS_AS_ERRORS=ON)
@@ -79,11 +82,22 @@ build() {
     echo "$dir: $(grep -c 'warning:' "$dir/build.log" || true) compiler warnings in this build"
 }
 
+# The render every other build must match bit for bit: the README's build
+# (GCC, x86-64, the system's JUCE), built here if it is not yet.
+reference_render() {
+    if [ ! -x build/tools/vorn-render ]; then
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
+        cmake --build build --parallel "$jobs" --target vorn-render >&2
+    fi
+    echo "$root/build/tools/vorn-render"
+}
+
 check_clang() {
     step "clang: everything, the unit tests"
     scripts/install-deps.sh clang
     build build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     (cd build-clang && xvfb-run -a ctest --output-on-failure --parallel "$jobs" -L unit)
+    (cd build-clang && VORN_REFERENCE_RENDER=$(reference_render) ctest --output-on-failure -R TheReferenceBuild)
 }
 
 check_arm64() {
@@ -104,10 +118,7 @@ check_arm64() {
         -DJUCE_DIR="$juce_config" -DVORN_BUILD_BENCHMARKS=OFF \
         -- vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests vorn-render
 
-    # The reference for the cross-processor render: the native build's tool.
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build --parallel "$jobs" --target vorn-render
-    (cd build-arm64 && VORN_REFERENCE_RENDER="$root/build/tools/vorn-render" \
+    (cd build-arm64 && VORN_REFERENCE_RENDER=$(reference_render) \
         xvfb-run -a ctest --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 }
 
@@ -118,7 +129,8 @@ check_juce8() {
     local tree
     tree=$(juce8_tree)
     build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree"
-    (cd build-juce8 && xvfb-run -a ctest --output-on-failure --parallel "$jobs")
+    (cd build-juce8 && VORN_REFERENCE_RENDER=$(reference_render) \
+        xvfb-run -a ctest --output-on-failure --parallel "$jobs")
 }
 
 for check in "${checks[@]}"; do
