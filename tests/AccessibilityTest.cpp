@@ -33,7 +33,7 @@ TEST_P (AccessibilityTest, EachControlHasItsRoleTitleAndValue)
     VornAudioProcessor processor;
     processor_test::setSkimming (processor, 0.37f);
     processor_test::setOutputDb (processor, -6.5f);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = gui_test::openEditor (processor);
     putOnDesktop (*editor);
 
     auto* handler = editor->getChildComponent (0)->getChildComponent (c.child)->getAccessibilityHandler();
@@ -65,7 +65,7 @@ struct OpenPanel
     OpenPanel() { putOnDesktop (*editor); }
 
     VornAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };
+    gui_test::OpenedEditor editor = gui_test::openEditor (processor);
 
     juce::AccessibilityHandler& handler (int child) const
     {

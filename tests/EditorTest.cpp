@@ -15,7 +15,7 @@ namespace
 struct OpenEditor
 {
     VornAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };
+    gui_test::OpenedEditor editor = gui_test::openEditor (processor);
 
     juce::Component& content() const { return *editor->getChildComponent (0); }
 
@@ -126,7 +126,7 @@ TEST (Editor, ReadoutsShowTheParametersAsSoonAsItOpens)
     processor_test::setSkimming (processor, 0.37f);
     processor_test::setOutputDb (processor, -6.5f);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = gui_test::openEditor (processor);
     auto& content = *editor->getChildComponent (0);
     EXPECT_EQ (dynamic_cast<juce::Label*> (content.getChildComponent (3))->getText(), "37");
     EXPECT_EQ (dynamic_cast<juce::Label*> (content.getChildComponent (4))->getText(), "-6.5");
@@ -171,7 +171,7 @@ TEST (EditorSlots, OpeningOnSlotBLightsBAtOnce)
 {
     VornAudioProcessor processor;
     processor.switchToSlot (1);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = gui_test::openEditor (processor);
     auto& content = *editor->getChildComponent (0);
 
     EXPECT_FALSE (dynamic_cast<juce::Button*> (content.getChildComponent (6))->getToggleState());
@@ -249,7 +249,7 @@ TEST (Editor, AParameterChangeAfterTheWindowClosedReachesNoWidget)
 {
     VornAudioProcessor processor;
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto editor = gui_test::openEditor (processor);
     }
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
@@ -268,13 +268,13 @@ TEST (Editor, AReopenedWindowShowsTheLampDarkUntilTheNextClip)
     };
 
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto editor = gui_test::openEditor (processor);
         processor.clipFlag = true;
         lampOf (*editor).timerCallback();
         EXPECT_TRUE (lampOf (*editor).isLit());
     }
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = gui_test::openEditor (processor);
     auto& lamp = lampOf (*editor);
     EXPECT_FALSE (lamp.isLit());
     lamp.timerCallback();
@@ -313,7 +313,7 @@ TEST (Editor, OpensAndClosesFiftyTimesWhileAudioRunsAndClips)
 
     for (auto round = 0; round < 50; ++round)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto editor = gui_test::openEditor (processor);
         ASSERT_EQ (editor->getWidth(), 430);
         dynamic_cast<juce::Timer&> (*editor->getChildComponent (0)->getChildComponent (5)).timerCallback();
         dynamic_cast<juce::Timer&> (*editor).timerCallback();
@@ -328,7 +328,7 @@ TEST (Editor, OpensAndClosesAgainAndAgain)
     VornAudioProcessor processor;
     for (auto i = 0; i < 3; ++i)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto editor = gui_test::openEditor (processor);
         EXPECT_EQ (processor.getActiveEditor(), editor.get());
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_EQ (image.getWidth(), 430);

@@ -17,6 +17,26 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKe
              &component, &component, now, position, now, clicks, false };
 }
 
+/** Closes an editor the way a host's plug-in wrapper does: the processor
+    hears of it before the editor goes (JUCE 8 relies on that alone to forget
+    its active editor). */
+struct EditorCloser
+{
+    void operator() (juce::AudioProcessorEditor* editor) const
+    {
+        editor->processor.editorBeingDeleted (editor);
+        delete editor;
+    }
+};
+
+using OpenedEditor = std::unique_ptr<juce::AudioProcessorEditor, EditorCloser>;
+
+/** Opens the processor's editor the way a host's plug-in wrapper does. */
+inline OpenedEditor openEditor (juce::AudioProcessor& processor)
+{
+    return OpenedEditor (processor.createEditorIfNeeded());
+}
+
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys leftButtonWithShift { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
 

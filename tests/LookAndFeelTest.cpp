@@ -73,7 +73,7 @@ TEST (LookAndFeelTooltip, IsTheTextWithItsMarginsAndWrapsAt260)
     const auto font = juce::Font (juce::SharedResourcePointer<SharedFonts>()->getSansFont (12.0f, 0.02f));
     const auto oneLine = freeTip (lookAndFeel, shortTip);
 
-    EXPECT_EQ (oneLine.getWidth(), static_cast<int> (std::ceil (font.getStringWidthFloat (shortTip))) + 18);
+    EXPECT_EQ (oneLine.getWidth(), static_cast<int> (std::ceil (SharedFonts::getTextWidth (font, shortTip))) + 18);
     EXPECT_EQ (oneLine.getHeight(), static_cast<int> (std::ceil (font.getHeight())) + 12);
 
     // Whole lines at most 260 px wide: the forced break and at least one wrap.

@@ -1,4 +1,5 @@
 #include "AudioThread.h"
+#include "AudioWriterFactory.h"
 #include "HostedPlugin.h"
 #include "TestDesktop.h"
 
@@ -196,8 +197,8 @@ juce::AudioBuffer<float> renderedByTheProcessor (const juce::AudioBuffer<float>&
 {
     juce::WavAudioFormat wav;
     {
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (folder.getChildFile ("in.wav").createOutputStream().release(),
-                                                                              48000.0, 2, 32, {}, 0));
+        std::unique_ptr<juce::OutputStream> stream = folder.getChildFile ("in.wav").createOutputStream();
+        const auto writer = AudioWriterFactory::create (wav, stream, 48000.0, 2, 32);
         writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples());
     }
 

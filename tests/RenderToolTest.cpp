@@ -1,5 +1,6 @@
 #include "CurveTestHelpers.h"
 #include "ProcessorTestHelpers.h"
+#include "AudioWriterFactory.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -70,9 +71,8 @@ public:
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         auto* format = formats.findFormatForFileExtension (file (name).getFileExtension());
-        auto stream = file (name).createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), rate, static_cast<unsigned> (channels), bits, {}, 0));
-        stream.release();
+        std::unique_ptr<juce::OutputStream> stream = file (name).createOutputStream();
+        auto writer = AudioWriterFactory::create (*format, stream, rate, channels, bits);
         writer->writeFromAudioSampleBuffer (buffer, 0, length);
         writer.reset();
         return readFile (name);

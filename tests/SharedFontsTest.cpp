@@ -15,20 +15,22 @@ namespace
 TEST (SharedFonts, OneInstanceWhileHeldAndANewOneAfterTheLastHolderGoes)
 {
     juce::Typeface::Ptr firstGothic;
+    int holdersWhileShared = 0;
     {
         const FontsPointer first;
         const FontsPointer second;
         EXPECT_EQ (&*first, &*second);
-        EXPECT_EQ (first.getReferenceCount(), 2);
 
         firstGothic = first->getGothicFont (12.0f, 0.0f).getTypefacePtr();
         EXPECT_EQ (second->getGothicFont (20.0f, 0.1f).getTypefacePtr(), firstGothic);
+        holdersWhileShared = firstGothic->getReferenceCount();
     }
 
-    // The old typeface lives on in the font that still holds it; a new holder
-    // makes the typefaces anew.
+    // The last holder's going deleted the instance, which let go of its
+    // typeface; the old typeface lives on only where it is still held, and a
+    // new holder makes the typefaces anew.
+    EXPECT_EQ (firstGothic->getReferenceCount(), holdersWhileShared - 1);
     const FontsPointer later;
-    EXPECT_EQ (later.getReferenceCount(), 1);
     EXPECT_NE (later->getGothicFont (12.0f, 0.0f).getTypefacePtr(), firstGothic);
 }
 

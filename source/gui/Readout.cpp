@@ -17,14 +17,6 @@ void drawGlyphs (juce::Graphics& g, const juce::String& text, const juce::Font& 
     g.setColour (colour);
     glyphs.draw (g);
 }
-
-/** How far the text advances, kerning included. */
-float advanceWidth (const juce::String& text, const juce::Font& font)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-    return glyphs.getBoundingBox (0, -1, true).getRight();
-}
 } // namespace
 
 Readout::Readout (juce::Slider& sliderToShow, Unit unitToShow)
@@ -143,8 +135,8 @@ void Readout::drawValueText (juce::Graphics& g, juce::Rectangle<float> b) const
     const auto unitString = unitText (unit);
 
     // Number and unit centred together, one pixel apart.
-    const auto w1 = advanceWidth (text, numberFont);
-    const auto w2 = advanceWidth (unitString, smallFont);
+    const auto w1 = SharedFonts::getTextWidth (numberFont, text);
+    const auto w2 = SharedFonts::getTextWidth (smallFont, unitString);
     const auto xText = b.getCentreX() - (w1 + 1.0f + w2) / 2.0f;
     const auto xUnit = xText + w1 + 1.0f;
     const auto baseline = b.getY() + b.getHeight() / 2.0f + 4.48f;

@@ -18,6 +18,13 @@ juce::Font SharedFonts::getGothicFont (float height, float extraKerning) const {
 juce::Font SharedFonts::getGothicLightFont (float height, float extraKerning) const { return makeFont (gothicLight, height, extraKerning); }
 juce::Font SharedFonts::getSansFont (float height, float extraKerning) const { return makeFont (sans, height, extraKerning); }
 
+float SharedFonts::getTextWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getRight();
+}
+
 juce::Font SharedFonts::makeFont (const juce::Typeface::Ptr& typeface, float height, float extraKerning)
 {
 #if JUCE_MAJOR_VERSION >= 8

@@ -20,6 +20,11 @@ public:
     /** Medium sans, for tooltips and button letters. */
     juce::Font getSansFont (float height, float extraKerning) const;
 
+    /** How far the text advances in the font, kerning included, measured the
+        way it is laid out for drawing (on JUCE 7 as on JUCE 8, which dropped
+        the font's own width functions). */
+    static float getTextWidth (const juce::Font& font, const juce::String& text);
+
 private:
     static juce::Font makeFont (const juce::Typeface::Ptr& typeface, float height, float extraKerning);
 

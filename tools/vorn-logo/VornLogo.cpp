@@ -30,7 +30,7 @@ void drawMark (juce::Graphics& g)
 void drawFilling (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Rectangle<float> box)
 {
     font.setHeight (100.0f);
-    const auto heightToFill = 100.0f * box.getWidth() / font.getStringWidthFloat (text);
+    const auto heightToFill = 100.0f * box.getWidth() / vorn::gui::SharedFonts::getTextWidth (font, text);
     font.setHeight (juce::jmin (heightToFill, box.getHeight()));
     g.setFont (font);
     g.drawText (text, box, juce::Justification::centredLeft, false);

@@ -28,5 +28,8 @@ juce::Image EditorScreenshot::take (const Settings& settings)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     letTimersRunOnce();
 
-    return editor->createComponentSnapshot (editor->getLocalBounds(), true, static_cast<float> (settings.scale));
+    const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, static_cast<float> (settings.scale));
+    // Closed as a host closes it: the processor hears of it first.
+    processor.editorBeingDeleted (editor.get());
+    return snapshot;
 }

@@ -1,4 +1,5 @@
 #include "FileRenderer.h"
+#include "AudioWriterFactory.h"
 
 #include "ProcessorSetup.h"
 
@@ -76,17 +77,14 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = temporary.getFile().createOutputStream();
+        std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
         if (stream == nullptr)
             return "cannot write to the folder " + options.output.getParentDirectory().getFullPathName();
 
-        writer.reset (formatFor (formats, options.output)->createWriterFor (stream.get(), reader->sampleRate,
-                                                                            static_cast<unsigned int> (numChannels),
-                                                                            bits, {}, 0));
+        writer = AudioWriterFactory::create (*formatFor (formats, options.output), stream, reader->sampleRate, numChannels, bits);
         if (writer == nullptr)
             return "cannot write " + displayName (options.output) + " at " + juce::String (bits) + " bits and "
                  + juce::String (reader->sampleRate) + " Hz";
-        stream.release(); // the writer owns it now
     }
 
     VornAudioProcessor processor;
