@@ -96,13 +96,13 @@ check_clang() {
     step "clang: everything, the unit tests"
     scripts/install-deps.sh clang
     build build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    (cd build-clang && xvfb-run -a ctest --output-on-failure --parallel "$jobs" -L unit)
-    (cd build-clang && VORN_REFERENCE_RENDER=$(reference_render) ctest --output-on-failure -R TheReferenceBuild)
+    (cd build-clang && xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs" -L unit)
+    (cd build-clang && VORN_REFERENCE_RENDER=$(reference_render) ctest --timeout 300 --output-on-failure -R TheReferenceBuild)
 }
 
 check_arm64() {
     step "arm64: cross-built, tested under qemu-aarch64"
-    scripts/install-deps.sh g++-aarch64-linux-gnu qemu-user \
+    scripts/install-deps.sh g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 \
         libasound2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 \
         libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libgtest-dev:arm64 \
         libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 \
@@ -119,7 +119,7 @@ check_arm64() {
         -- vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests vorn-render
 
     (cd build-arm64 && VORN_REFERENCE_RENDER=$(reference_render) \
-        xvfb-run -a ctest --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
+        xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 }
 
 check_juce8() {
@@ -130,7 +130,7 @@ check_juce8() {
     tree=$(juce8_tree)
     build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree"
     (cd build-juce8 && VORN_REFERENCE_RENDER=$(reference_render) \
-        xvfb-run -a ctest --output-on-failure --parallel "$jobs")
+        xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs")
 }
 
 for check in "${checks[@]}"; do

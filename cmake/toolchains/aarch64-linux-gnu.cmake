@@ -13,5 +13,9 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
+# The programs run against the multiarch :arm64 C and C++ libraries, with
+# their own loader. (The cross toolchain's copies in /usr/aarch64-linux-gnu
+# are an older glibc build: its loader with the multiarch libc hangs in the
+# first thread a program starts.)
 find_program(VORN_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${VORN_QEMU_AARCH64};-L;/usr/aarch64-linux-gnu")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${VORN_QEMU_AARCH64}")
