@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CurveTestHelpers.h"
+#include "curve/PortableCoefficients.h"
 #include "processor/VornAudioProcessor.h"
 
 namespace processor_test
@@ -45,7 +46,8 @@ struct ReferenceWetPath
     explicit ReferenceWetPath (double rate, int blockSize)
     {
         curve.prepare (rate, blockSize);
-        auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 120.0f);
+        juce::dsp::IIR::Coefficients<float>::Ptr coefficients (new juce::dsp::IIR::Coefficients<float>());
+        *coefficients = PortableCoefficients::highPass (rate, 120.0f);
         for (auto& filter : highPass)
         {
             filter.coefficients = coefficients;

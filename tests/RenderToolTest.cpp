@@ -166,15 +166,25 @@ TEST_F (RenderToolTest, DefaultsAreFullSkimmingAndTheInputsBitDepth)
 }
 
 // Another build of the tool (another processor, compiler or framework, named
-// by VORN_REFERENCE_RENDER) must write the very same file.
-TEST_F (RenderToolTest, WritesTheSameBitsAsTheReferenceBuild)
+// by VORN_REFERENCE_RENDER) must write the very same file, at every rate the
+// curve's coefficients are computed for.
+struct ReferenceCase
+{
+    double rate;
+    int channels, bits;
+};
+
+class RenderReferenceTest : public RenderToolTest, public testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P (RenderReferenceTest, WritesTheSameBitsAsTheReferenceBuild)
 {
     const auto reference = juce::SystemStats::getEnvironmentVariable ("VORN_REFERENCE_RENDER", {});
     if (reference.isEmpty())
         GTEST_SKIP() << "VORN_REFERENCE_RENDER names no other build of vorn-render to compare with";
 
-    writeInput ("in.wav", 2, 32, 48000.0, 96000);
-    const juce::StringArray settings { "--skimming", "73", "--output", "-4.5", "--block", "300" };
+    const auto& c = GetParam();
+    writeInput ("in.wav", c.channels, c.bits, c.rate, static_cast<int> (c.rate));
+    const juce::StringArray settings { "--skimming", "73", "--output", "-4.5", "--block", "300", "--bits", "32" };
 
     auto here = renderCommand();
     here.addArray ({ path ("in.wav"), path ("here.wav") });
@@ -187,9 +197,9 @@ TEST_F (RenderToolTest, WritesTheSameBitsAsTheReferenceBuild)
     const auto ours = readFile ("here.wav"), theirs = readFile ("there.wav");
     ASSERT_EQ (ours.getNumSamples(), theirs.getNumSamples());
     auto differing = 0;
-    for (auto c = 0; c < ours.getNumChannels(); ++c)
+    for (auto ch = 0; ch < ours.getNumChannels(); ++ch)
         for (auto i = 0; i < ours.getNumSamples(); ++i)
-            differing += ours.getSample (c, i) != theirs.getSample (c, i) ? 1 : 0;
+            differing += ours.getSample (ch, i) != theirs.getSample (ch, i) ? 1 : 0;
     EXPECT_EQ (differing, 0) << "samples that differ from " << reference;
 
     juce::MemoryBlock ourBytes, theirBytes;
@@ -197,6 +207,13 @@ TEST_F (RenderToolTest, WritesTheSameBitsAsTheReferenceBuild)
     file ("there.wav").loadFileAsData (theirBytes);
     EXPECT_TRUE (ourBytes == theirBytes) << "the two files differ";
 }
+
+INSTANTIATE_TEST_SUITE_P (Rates, RenderReferenceTest,
+                          testing::Values (ReferenceCase { 22050.0, 1, 16 }, ReferenceCase { 44100.0, 2, 24 },
+                                           ReferenceCase { 48000.0, 2, 32 }, ReferenceCase { 88200.0, 1, 24 },
+                                           ReferenceCase { 96000.0, 2, 16 }, ReferenceCase { 192000.0, 2, 32 }),
+                          [] (const testing::TestParamInfo<ReferenceCase>& info)
+                          { return juce::String (static_cast<int> (info.param.rate)).toStdString() + "Hz_" + std::to_string (info.param.channels) + "ch"; });
 
 struct FormatCase
 {
@@ -412,7 +429,8 @@ TEST_F (RenderToolTest, ResponseAtHalfSkimmingIsTheBlendOfDryAndWet)
     for (const auto* bank : curve.banks())
         for (const auto& section : bank->coefficients)
             sections.push_back (section);
-    sections.push_back (juce::dsp::IIR::Coefficients<float>::makeHighPass (48000.0, 120.0f));
+    sections.push_back (new juce::dsp::IIR::Coefficients<float>());
+    *sections.back() = PortableCoefficients::highPass (48000.0, 120.0f);
 
     const auto blendDb = [&sections] (double frequency)
     {

@@ -1,5 +1,6 @@
 #include "FilterSectionBank.h"
 
+#include "PortableCoefficients.h"
 #include "SectionPipeline.h"
 
 #include <cmath>
@@ -46,11 +47,7 @@ void FilterSectionBank::refreshCoefficients()
         if (isUnusableSection (sampleRate, sectionFrequency[i], sectionQ[i], sectionGainDb[i]))
             section = flatCoefficients;
         else
-            section = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
-                static_cast<double> (sampleRate),
-                sectionFrequency[i],
-                sectionQ[i],
-                juce::Decibels::decibelsToGain (sectionGainDb[i]));
+            section = PortableCoefficients::peak (static_cast<double> (sampleRate), sectionFrequency[i], sectionQ[i], sectionGainDb[i]);
     }
 
     packTerms();

@@ -1,5 +1,6 @@
 #include "VornAudioProcessor.h"
 
+#include "curve/PortableCoefficients.h"
 #include "editor/VornAudioProcessorEditor.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ void VornAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 
     resetFilters();
 
-    *highPassFilters.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, 120.0f);
+    *highPassFilters.state = PortableCoefficients::highPass (sampleRate, 120.0f);
     highPassFilters.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (0, maximumExpectedSamplesPerBlock)), 2 });
     highPassFilters.reset();
 

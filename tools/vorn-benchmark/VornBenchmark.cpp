@@ -3,6 +3,7 @@
 // ratios that matter.
 #include "curve/BandStage.h"
 #include "curve/BlueStage.h"
+#include "curve/PortableCoefficients.h"
 #include "curve/RedStage.h"
 #include "curve/SectionPipeline.h"
 #include "processor/VornAudioProcessor.h"
@@ -75,7 +76,8 @@ std::vector<juce::dsp::IIR::Coefficients<float>::Ptr> curveCoefficients()
     add (band3);
     add (blue);
     add (red);
-    coefficients.push_back (juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 120.0f));
+    coefficients.push_back (new juce::dsp::IIR::Coefficients<float>());
+    *coefficients.back() = PortableCoefficients::highPass (sampleRate, 120.0f);
     return coefficients;
 }
 
