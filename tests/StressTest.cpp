@@ -20,8 +20,12 @@ TEST (HostStress, ConcurrentAutomationSavesAndSlotSwitchesStayClean)
 
     const std::pair<double, int> settings[] { { 44100.0, 512 }, { 96000.0, 64 }, { 48000.0, 1024 }, { 22050.0, 128 } };
 
-    for (const auto& [rate, blockSize] : settings)
+    for (const auto& setting : settings)
     {
+        // Plain variables, not structured bindings: the audio thread's lambda
+        // captures them, which C++17 (and so clang) does not allow for bindings.
+        const auto rate = setting.first;
+        const auto blockSize = setting.second;
         processor.prepareToPlay (rate, blockSize);
 
         std::atomic<bool> running { true };
