@@ -83,12 +83,10 @@ build() {
 }
 
 # The render every other build must match bit for bit: the README's build
-# (GCC, x86-64, the system's JUCE), built here if it is not yet.
+# (GCC, x86-64, the system's JUCE), brought up to date first.
 reference_render() {
-    if [ ! -x build/tools/vorn-render ]; then
-        cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
-        cmake --build build --parallel "$jobs" --target vorn-render >&2
-    fi
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$root/build" --parallel "$jobs" --target vorn-render >/dev/null
     echo "$root/build/tools/vorn-render"
 }
 
@@ -96,8 +94,10 @@ check_clang() {
     step "clang: everything, the unit tests"
     scripts/install-deps.sh clang
     build build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    local reference
+    reference=$(reference_render)
     (cd build-clang && xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs" -L unit)
-    (cd build-clang && VORN_REFERENCE_RENDER=$(reference_render) ctest --timeout 300 --output-on-failure -R TheReferenceBuild)
+    (cd build-clang && VORN_REFERENCE_RENDER=$reference ctest --timeout 300 --output-on-failure -R TheReferenceBuild)
 }
 
 check_arm64() {
@@ -118,7 +118,9 @@ check_arm64() {
         -DJUCE_DIR="$juce_config" -DVORN_BUILD_BENCHMARKS=OFF \
         -- vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests vorn-render
 
-    (cd build-arm64 && VORN_REFERENCE_RENDER=$(reference_render) \
+    local reference
+    reference=$(reference_render)
+    (cd build-arm64 && VORN_REFERENCE_RENDER=$reference \
         xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 }
 
@@ -129,7 +131,9 @@ check_juce8() {
     local tree
     tree=$(juce8_tree)
     build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree"
-    (cd build-juce8 && VORN_REFERENCE_RENDER=$(reference_render) \
+    local reference
+    reference=$(reference_render)
+    (cd build-juce8 && VORN_REFERENCE_RENDER=$reference \
         xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs")
 }
 
