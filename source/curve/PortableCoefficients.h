@@ -11,8 +11,11 @@
     cos, tan and pow, whose last bit differs from one library to another
     (glibc's tanf already differs between x86-64 and arm64; Apple's and
     Microsoft's libraries are others again), and with it Vorn's output. A
-    double result a last bit off still rounds to the same float, so these
-    coefficients, and the sound, are the same bits everywhere. */
+    double result a last bit off rounds to the same float unless it lies
+    within that bit of a halfway point between two floats, about one chance
+    in 2^29 per value, so these coefficients, and the sound, come out the
+    same bits everywhere; the cross-build render tests check the real curve
+    at six rates. */
 class PortableCoefficients
 {
 public:
