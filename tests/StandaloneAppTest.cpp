@@ -40,11 +40,21 @@ public:
         }
     }
 
-    /** The app's window id once it shows, or an empty string after 20 s. */
+    /** The app's window id once it shows, or an empty string after 20 s.
+        Searches are repeated rather than left to xdotool's --sync: while the
+        app starts, windows come and go, and a search that meets one vanishing
+        between listing and querying ends with X's BadWindow error. */
     std::string waitForWindow() const
     {
-        auto id = outputOf ("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string (pid) + " --name '^Vorn$' | head -n 1");
-        return id.substr (0, id.find ('\n'));
+        const auto search = "xdotool search --onlyvisible --pid " + std::to_string (pid) + " --name '^Vorn$' 2>/dev/null | head -n 1";
+        for (auto i = 0; i < 200; ++i)
+        {
+            const auto id = outputOf (search);
+            if (const auto line = id.substr (0, id.find ('\n')); ! line.empty())
+                return line;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+        return {};
     }
 
     /** The wait status once the app has ended, or nothing after 20 s. */
