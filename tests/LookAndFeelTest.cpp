@@ -52,7 +52,7 @@ TEST (LookAndFeel, PopupMenuHasItsBackgroundOutlineAndGothicFont)
         EXPECT_TRUE (near (image.getPixelAt (x, y), outline)) << x << ", " << y << ": " << image.getPixelAt (x, y).toString();
 
     const auto font = lookAndFeel.getPopupMenuFont();
-    EXPECT_EQ (font.getTypefacePtr()->getName(), "Barlow Condensed");
+    EXPECT_EQ (font.getTypefacePtr(), juce::SharedResourcePointer<SharedFonts>()->getGothicFont (17.0f, 0.0f).getTypefacePtr());
     EXPECT_FLOAT_EQ (font.getHeight(), 17.0f);
     EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.08f);
 }

@@ -1,6 +1,7 @@
 #include "GuiTestHelpers.h"
 #include "gui/Knob.h"
 #include "gui/Readout.h"
+#include "gui/SharedFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST (ReadoutTyping, TheFieldTakesSixCharactersOfDigitsSignsAndSeparators)
 
     editor->insertTextAtCaret ("-1x2,3a4567");
     EXPECT_EQ (editor->getText(), "-12,34");
-    EXPECT_EQ (editor->getFont().getTypefacePtr()->getName(), "Barlow Condensed");
+    EXPECT_EQ (editor->getFont().getTypefacePtr(), juce::SharedResourcePointer<vorn::gui::SharedFonts>()->getGothicFont (17.0f, 0.0f).getTypefacePtr());
 
     bound.readout.hideEditor (true);
     EXPECT_EQ (plainValue (bound.processor, "MasterGainParam"), 0.0f) << "Escape discards the edit";

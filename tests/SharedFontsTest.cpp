@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+// The font files are read with FreeType where the framework draws through it
+// (Linux); the files are the same bytes on every platform.
+#if __has_include(<ft2build.h>)
+ #define VORN_HAS_FREETYPE 1
+ #include <ft2build.h>
+ #include FT_FREETYPE_H
+#endif
 
 using vorn::gui::SharedFonts;
 using FontsPointer = juce::SharedResourcePointer<SharedFonts>;
@@ -72,7 +77,9 @@ TEST_P (SharedFontsFaceTest, GetterGivesItsFaceAtTheAskedHeightAndKerning)
     const FontsPointer fonts;
     const auto font = ((*fonts).*GetParam().get) (17.0f, 0.08f);
 
-    EXPECT_EQ (font.getTypefacePtr()->getName(), GetParam().typefaceName);
+    // Windows names a font's regular style by its full name.
+    const auto name = font.getTypefacePtr()->getName();
+    EXPECT_TRUE (name == GetParam().typefaceName || name == juce::String (GetParam().typefaceName) + " Regular") << name;
     EXPECT_FLOAT_EQ (font.getHeight(), 17.0f);
     EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.08f);
 }
@@ -80,6 +87,7 @@ TEST_P (SharedFontsFaceTest, GetterGivesItsFaceAtTheAskedHeightAndKerning)
 /** Every character the face must draw, read from the compiled-in font file
     itself: a character without a glyph would be drawn from whatever font
     the user's system falls back to. */
+#ifdef VORN_HAS_FREETYPE
 TEST_P (SharedFontsFaceTest, HasARealGlyphForEveryCharacterItDraws)
 {
     FT_Library library = nullptr;
@@ -108,6 +116,7 @@ TEST_P (SharedFontsFaceTest, HasARealGlyphForEveryCharacterItDraws)
     FT_Done_Face (face);
     FT_Done_FreeType (library);
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P (Faces, SharedFontsFaceTest, testing::ValuesIn (faces),
                           [] (const auto& info) { return std::string (info.param.getter); });

@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dlfcn.h>
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
 
 namespace test_desktop
 {
@@ -12,11 +14,13 @@ namespace test_desktop
     them) must ignore them too, before the first window appears. */
 inline void ignoreXErrors()
 {
+   #if JUCE_LINUX || JUCE_BSD
     using Handler = int (*) (void*, void*);
     using SetHandler = Handler (*) (Handler);
     if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
         if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
+   #endif
 }
 
 /** Puts a component in a window of its own on the display, as a host window
