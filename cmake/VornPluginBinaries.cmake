@@ -29,7 +29,9 @@ function(vorn_link_lean target)
 endfunction()
 
 function(vorn_finish_plugin_binaries shared_code_target)
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # GNU ld links both Linux and MinGW binaries; on Windows the plug-in's
+    # exports are already only the functions the VST3 wrapper marks for export.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR MINGW)
         target_compile_options(${shared_code_target} PRIVATE -ffunction-sections -fdata-sections)
 
         foreach(format VST3 LV2 Standalone)
@@ -39,7 +41,9 @@ function(vorn_finish_plugin_binaries shared_code_target)
                 vorn_link_lean(${target})
             endif()
         endforeach()
+    endif()
 
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         if(TARGET ${shared_code_target}_VST3)
             vorn_export_only(${shared_code_target}_VST3 GetPluginFactory ModuleEntry ModuleExit)
         endif()

@@ -2,10 +2,16 @@
 
 namespace
 {
-juce::File vst3Bundle()
+/** What a host is given: the bundle, or on Windows (where this framework's
+    host opens only the module file) the module binary inside it. */
+juce::File vst3ToLoad()
 {
+   #if JUCE_WINDOWS
+    return juce::File (VORN_VST3_BINARY);
+   #else
     // The module binary sits in Vorn.vst3/Contents/<arch>/.
     return juce::File (VORN_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+   #endif
 }
 
 void instantiateOnlyType (HostedPlugin& hosted, const juce::String& fileOrIdentifier)
@@ -25,7 +31,7 @@ void instantiateOnlyType (HostedPlugin& hosted, const juce::String& fileOrIdenti
 HostedPlugin HostedPlugin::loadVst3()
 {
     HostedPlugin hosted { std::make_unique<juce::VST3PluginFormat>(), {}, {} };
-    instantiateOnlyType (hosted, vst3Bundle().getFullPathName());
+    instantiateOnlyType (hosted, vst3ToLoad().getFullPathName());
     return hosted;
 }
 

@@ -284,6 +284,50 @@ TEST (PluginHostVst3, PublishesOneProgramNamedDefault)
     units->release();
 }
 
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    const auto writer = AudioWriterFactory::create (wav, stream, 48000.0, audio.getNumChannels(), 32);
+    ASSERT_NE (writer, nullptr) << file.getFullPathName();
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+/** The hosted plug-in's render of the fixed noise input at Skimming 100 % and
+    Output -6 dB, written beside that input into the folder that
+    VORN_HOSTED_RENDER_FOLDER names, for comparing with another build's
+    vorn-render of the same input (which sets its values before the first
+    sample: here the values reach the plug-in in a first run on silence, and
+    the real run starts afresh from them). */
+TEST (PluginHostVst3, WritesItsRenderOfTheNoiseForComparison)
+{
+    const auto folderName = juce::SystemStats::getEnvironmentVariable ("VORN_HOSTED_RENDER_FOLDER", {});
+    if (folderName.isEmpty())
+        GTEST_SKIP() << "VORN_HOSTED_RENDER_FOLDER names no folder to write the render to";
+
+    auto hosted = HostedPlugin::loadVst3();
+    ASSERT_NE (hosted.instance, nullptr);
+    auto& plugin = *hosted.instance;
+    for (auto* parameter : plugin.getParameters())
+    {
+        if (parameter->getName (100) == "Skimming")
+            parameter->setValueNotifyingHost (1.0f);
+        if (parameter->getName (100) == "Output")
+            parameter->setValueNotifyingHost (0.75f); // -6 dB
+    }
+
+    juce::AudioBuffer<float> silence (2, 4096);
+    silence.clear();
+    playThrough (plugin, silence);
+
+    const auto input = noiseInput();
+    const juce::File folder (folderName);
+    ASSERT_TRUE (folder.createDirectory());
+    writeWav (folder.getChildFile ("in.wav"), input);
+    writeWav (folder.getChildFile ("hosted.wav"), playThrough (plugin, input));
+}
+
 #ifdef VORN_LV2_BINARY
 TEST (PluginHostLv2, ListsOneProgramNamedDefault)
 {
