@@ -7,6 +7,12 @@
 #   juce8   every format, the tools and the whole suite against JUCE 8, the
 #           framework that builds with the current macOS SDK
 #   clang   everything built with clang, the unit tests run
+#   windows the VST3, the Standalone and the tests cross-built for 64-bit
+#           Windows with MinGW-w64 against upstream JUCE 7.0.5, tested under
+#           Wine: the unit tests, the VST3 in a Windows host (its render must
+#           equal the x86-64 Linux build's bit for bit, its editor is read off
+#           the screen) and the Standalone; writes the download for Windows
+#           users to dist/
 #
 # Every check also renders a file with its build of vorn-render and with the
 # README's (GCC, x86-64, the system's JUCE): the two must be the same bits.
@@ -23,7 +29,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-all_checks=(clang arm64 juce8)
+all_checks=(clang arm64 juce8 windows)
 checks=("$@")
 [ ${#checks[@]} -gt 0 ] || checks=("${all_checks[@]}")
 
@@ -65,6 +71,7 @@ juce_tree() {
 }
 
 juce8_tree() { juce_tree 8.0.12 dea08092c76d847be552a50247c99bd2ecffbfe6d84bb234aeb329630d00b2c8; }
+juce7_tree() { juce_tree 7.0.5 1b8d56b1d9ce690ad4869003f00e7c297a78ed6105826226a6c6578ceb8b825f; }
 
 # Configures and builds the given targets, keeping the log; fails on any
 # warning in Vorn's own code (they are errors there) and reports the count of
@@ -137,9 +144,115 @@ check_juce8() {
         xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs")
 }
 
+# Starts a private X display for Wine, whose X11 driver fails with the
+# authority file that xvfb-run sets up; sets DISPLAY and wine_display_pid.
+start_wine_display() {
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    wine_display_pid=$!
+    local i
+    for i in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$n"
+}
+
+stop_wine() {
+    wineserver -k 2>/dev/null || true
+    [ -n "${wine_display_pid:-}" ] && kill "$wine_display_pid" 2>/dev/null || true
+}
+
+# A Wine prefix of the build's own, made once; its first start would
+# otherwise wait on the installers of Mono and Gecko, which nothing here uses.
+prepare_wine_prefix() {
+    export WINEPREFIX="$root/build-windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wine wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+}
+
+# The DLL's exports must be the VST3 entry points alone, and its imports
+# Windows' own DLLs (found in the prefix's system folder), no compiler runtime.
+check_windows_dll() {
+    local dll=$1 exports imports name
+    exports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^\t\[ *[0-9]+\]/ { print $NF }' | sort | tr '\n' ' ')
+    imports=$(x86_64-w64-mingw32-objdump -p "$dll" | awk '/DLL Name:/ { print $3 }' | sort -f | tr '\n' ' ')
+    echo "exports: $exports"
+    echo "imports: $imports"
+    if [ "$exports" != "ExitDll GetPluginFactory InitDll " ]; then
+        echo "The VST3 exports more or less than its entry points." >&2
+        return 1
+    fi
+    for name in $imports; do
+        if ! find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$name" | grep -q .; then
+            echo "The VST3 imports $name, which is not part of Windows." >&2
+            return 1
+        fi
+    done
+}
+
+# Vorn-<version>-windows-x64.zip in dist/: the VST3 bundle, the Standalone,
+# the licences and a short README.
+package_windows() {
+    local build=$1 version stage zip
+    version=$(head -n 1 VERSION)
+    stage="$build/package/Vorn-$version-windows-x64"
+    zip="$root/dist/Vorn-$version-windows-x64.zip"
+    rm -rf "$build/package" "$zip"
+    mkdir -p "$stage/fonts" "$root/dist"
+    cp -r "$build/Vorn_artefacts/Release/VST3/Vorn.vst3" "$stage/"
+    cp "$build/Vorn_artefacts/Release/Standalone/Vorn.exe" "$stage/"
+    cp LICENSE "$stage/LICENSE.txt"
+    cp resources/fonts/OFL-*.txt "$stage/fonts/"
+    cp resources/windows/README.txt "$stage/"
+    (cd "$build/package" && cmake -E tar cf "$zip" --format=zip "Vorn-$version-windows-x64")
+    echo "$zip ($(du -k "$zip" | cut -f1) KiB):"
+    cmake -E tar tvf "$zip"
+}
+
+check_windows() {
+    step "windows: cross-built with MinGW-w64 against JUCE 7.0.5, tested under Wine"
+    scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 xvfb
+    local tree build=build-windows
+    tree=$(juce7_tree)
+    build "$build" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+        -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF \
+        -- Vorn_VST3 Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_host_tests vorn_standalone_tests
+
+    start_wine_display
+    trap stop_wine EXIT
+    prepare_wine_prefix
+
+    local compare="$root/$build/compare"
+    rm -rf "$compare"
+    mkdir -p "$compare"
+    # One at a time: the editor and the Standalone are read off the screen.
+    (cd "$build" && VORN_HOSTED_RENDER_FOLDER=$(winepath -w "$compare") VORN_SCREENSHOT_FOLDER=$(winepath -w "$compare") \
+        ctest --timeout 600 --output-on-failure)
+    echo "Tests passed under Wine: $(grep -hc '^\[       OK \]' "$build"/Testing/Temporary/LastTest.log)"
+
+    # The hosted VST3's render and Windows' vorn-render against the Linux
+    # x86-64 build's vorn-render of the same input.
+    local reference settings=(--skimming 100 --output -6 --block 256 --bits 32)
+    reference=$(reference_render)
+    "$reference" "$compare/in.wav" "$compare/linux.wav" "${settings[@]}"
+    wine "$build/tools/vorn-render.exe" "$(winepath -w "$compare/in.wav")" "$(winepath -w "$compare/windows.wav")" "${settings[@]}"
+    cmp "$compare/hosted.wav" "$compare/linux.wav" && echo "hosted Windows VST3 = Linux vorn-render: identical"
+    cmp "$compare/windows.wav" "$compare/linux.wav" && echo "Windows vorn-render = Linux vorn-render: identical"
+
+    check_windows_dll "$build/Vorn_artefacts/Release/VST3/Vorn.vst3/Contents/x86_64-win/Vorn.vst3"
+    package_windows "$build"
+    stop_wine
+    trap - EXIT
+}
+
 for check in "${checks[@]}"; do
     case "$check" in
-        clang | arm64 | juce8) "check_$check" ;;
+        clang | arm64 | juce8 | windows) "check_$check" ;;
         *)
             echo "Unknown check '$check'; the checks are: ${all_checks[*]}" >&2
             exit 2
