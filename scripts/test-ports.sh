@@ -6,7 +6,8 @@
 #           equal the x86-64 build's bit for bit
 #   juce8   every format, the tools and the whole suite against JUCE 8, the
 #           framework that builds with the current macOS SDK
-#   clang   everything built with clang, the unit tests run
+#   clang   the plug-in's shared code, the tools and the unit tests built
+#           with clang, the unit tests run
 #   windows the VST3, the Standalone and the tests cross-built for 64-bit
 #           Windows with MinGW-w64 against upstream JUCE 7.0.5, tested under
 #           Wine: the unit tests, the VST3 in a Windows host (its render must
@@ -98,13 +99,16 @@ reference_render() {
 }
 
 check_clang() {
-    step "clang: everything, the unit tests"
+    step "clang: the plug-in's code, the tools and the unit tests"
     scripts/install-deps.sh clang
-    build build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    # Everything of Vorn's own but the programs that host the built bundles:
+    # those would compile a second JUCE (with hosting) for no code of Vorn's.
+    build build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -- Vorn vorn_tests vorn_pointer_tests vorn_render_tests vorn-render vorn-benchmark vorn-logo
     local reference
     reference=$(reference_render)
-    (cd build-clang && xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs" -L unit)
-    (cd build-clang && VORN_REFERENCE_RENDER=$reference ctest --timeout 300 --output-on-failure -R TheReferenceBuild)
+    (cd build-clang && xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L unit)
+    (cd build-clang && VORN_REFERENCE_RENDER=$reference ctest --no-tests=error --timeout 300 --output-on-failure -R TheReferenceBuild)
 }
 
 check_arm64() {
@@ -128,7 +132,7 @@ check_arm64() {
     local reference
     reference=$(reference_render)
     (cd build-arm64 && VORN_REFERENCE_RENDER=$reference \
-        xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
+        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 }
 
 check_juce8() {
@@ -137,11 +141,11 @@ check_juce8() {
         libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     local tree
     tree=$(juce8_tree)
-    build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree"
+    build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF
     local reference
     reference=$(reference_render)
     (cd build-juce8 && VORN_REFERENCE_RENDER=$reference \
-        xvfb-run -a ctest --timeout 300 --output-on-failure --parallel "$jobs")
+        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs")
 }
 
 # Starts a private X display for Wine, whose X11 driver fails with the
@@ -232,7 +236,7 @@ check_windows() {
     mkdir -p "$compare"
     # One at a time: the editor and the Standalone are read off the screen.
     (cd "$build" && VORN_HOSTED_RENDER_FOLDER=$(winepath -w "$compare") VORN_SCREENSHOT_FOLDER=$(winepath -w "$compare") \
-        ctest --timeout 600 --output-on-failure)
+        ctest --no-tests=error --timeout 600 --output-on-failure)
     echo "Tests passed under Wine: $(grep -hc '^\[       OK \]' "$build"/Testing/Temporary/LastTest.log)"
 
     # The hosted VST3's render and Windows' vorn-render against the Linux
