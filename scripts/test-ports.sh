@@ -4,8 +4,9 @@
 #   arm64   cross-compiled for 64-bit ARM (the processor of today's Macs) and
 #           run under qemu-aarch64: the unit tests, and a render that must
 #           equal the x86-64 build's bit for bit
-#   juce8   every format, the tools and the whole suite against JUCE 8, the
-#           framework that builds with the current macOS SDK
+#   juce8   every format, the tools and the tests against JUCE 8, the
+#           framework that builds with the current macOS SDK; its VST3 and
+#           LV2 bundles are loaded by the README's build's hosts
 #   clang   the plug-in's shared code, the tools and the unit tests built
 #           with clang, the unit tests run
 #   windows the VST3, the Standalone and the tests cross-built for 64-bit
@@ -36,6 +37,9 @@ checks=("$@")
 
 jobs=$(nproc)
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# JUCE builds its helper program in a nested build while configuring: in
+# parallel and through ccache as well.
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 juce_cache=${VORN_JUCE_CACHE:-$HOME/.cache/vorn}
 
 common_options=(-DCMAKE_BUILD_TYPE=Release -DVORN_WARNINGS_AS_ERRORS=ON)
@@ -135,17 +139,35 @@ check_arm64() {
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 }
 
+# The README's build's host test programs (JUCE's VST3 and LV2 hosts),
+# brought up to date: they load another build's bundles when told to.
+reference_hosts() {
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$root/build" --parallel "$jobs" --target vorn_host_tests vorn_host_realtime_tests >/dev/null
+}
+
 check_juce8() {
-    step "juce8: every format and the whole suite against JUCE 8.0.12"
+    step "juce8: every format, the tools and the tests against JUCE 8.0.12"
     scripts/install-deps.sh libasound2-dev libfreetype-dev libfontconfig-dev \
         libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     local tree
     tree=$(juce8_tree)
-    build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF
+    build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF \
+        -- Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests
     local reference
     reference=$(reference_render)
     (cd build-juce8 && VORN_REFERENCE_RENDER=$reference \
-        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs")
+        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
+
+    # The JUCE 8 bundles in the README's build's hosts (rather than hosts
+    # compiled against JUCE 8 as well, which would cost a second JUCE 8 build):
+    # what hosts see, the sound, state, the editor, allocation-free process
+    # calls and the binaries' exports.
+    reference_hosts
+    local artefacts="$root/build-juce8/Vorn_artefacts/Release"
+    (cd build && VORN_HOSTED_VST3="$artefacts/VST3/Vorn.vst3/Contents/x86_64-linux/Vorn.so" \
+        VORN_HOSTED_LV2="$artefacts/LV2/Vorn.lv2/libVorn.so" \
+        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
 }
 
 # Starts a private X display for Wine, whose X11 driver fails with the

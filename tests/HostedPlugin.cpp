@@ -2,15 +2,20 @@
 
 namespace
 {
+juce::String fromEnvironmentOr (const char* variable, const char* builtIn)
+{
+    return juce::SystemStats::getEnvironmentVariable (variable, builtIn);
+}
+
 /** What a host is given: the bundle, or on Windows (where this framework's
     host opens only the module file) the module binary inside it. */
 juce::File vst3ToLoad()
 {
    #if JUCE_WINDOWS
-    return juce::File (VORN_VST3_BINARY);
+    return juce::File (HostedPlugin::vst3Binary());
    #else
     // The module binary sits in Vorn.vst3/Contents/<arch>/.
-    return juce::File (VORN_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    return juce::File (HostedPlugin::vst3Binary()).getParentDirectory().getParentDirectory().getParentDirectory();
    #endif
 }
 
@@ -28,6 +33,12 @@ void instantiateOnlyType (HostedPlugin& hosted, const juce::String& fileOrIdenti
 }
 } // namespace
 
+juce::String HostedPlugin::vst3Binary() { return fromEnvironmentOr ("VORN_HOSTED_VST3", VORN_VST3_BINARY); }
+
+#ifdef VORN_LV2_BINARY
+juce::String HostedPlugin::lv2Binary() { return fromEnvironmentOr ("VORN_HOSTED_LV2", VORN_LV2_BINARY); }
+#endif
+
 HostedPlugin HostedPlugin::loadVst3()
 {
     HostedPlugin hosted { std::make_unique<juce::VST3PluginFormat>(), {}, {} };
@@ -41,7 +52,7 @@ HostedPlugin HostedPlugin::loadLv2()
     HostedPlugin hosted { std::make_unique<juce::LV2PluginFormat>(), {}, {} };
 
     // Searching only the build tree's LV2 folder keeps installed bundles out.
-    const auto buildTreeFolder = juce::File (VORN_LV2_BINARY).getParentDirectory().getParentDirectory();
+    const auto buildTreeFolder = juce::File (lv2Binary()).getParentDirectory().getParentDirectory();
     const auto uris = hosted.format->searchPathsForPlugins (juce::FileSearchPath (buildTreeFolder.getFullPathName()), false, false);
 
     if (uris.contains (VORN_LV2_URI))

@@ -16,4 +16,12 @@ struct HostedPlugin
    #ifdef VORN_LV2_BINARY
     static HostedPlugin loadLv2();
    #endif
+
+    /** The plug-in binaries under test: this build's, or another build's of
+        the same plug-in where VORN_HOSTED_VST3 or VORN_HOSTED_LV2 names one
+        (the port checks load their builds' bundles in this build's hosts). */
+    static juce::String vst3Binary();
+   #ifdef VORN_LV2_BINARY
+    static juce::String lv2Binary();
+   #endif
 };

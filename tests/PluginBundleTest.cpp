@@ -1,3 +1,4 @@
+#include "HostedPlugin.h"
 #include "ShellCommand.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ std::set<std::string> exportedSymbols (const std::string& binary)
 struct BinaryCase
 {
     const char* format;
-    const char* path;
+    juce::String (*path)();
     std::set<std::string> entryPoints;
 };
 
@@ -42,19 +43,20 @@ class PluginBinaryTest : public testing::TestWithParam<BinaryCase> {};
 
 TEST_P (PluginBinaryTest, ExportsOnlyItsFormatsEntryPoints)
 {
-    EXPECT_EQ (exportedSymbols (GetParam().path), GetParam().entryPoints);
+    EXPECT_EQ (exportedSymbols (GetParam().path().toStdString()), GetParam().entryPoints);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginBinaryTest, testing::Values (
-    BinaryCase { "VST3", VORN_VST3_BINARY, { "GetPluginFactory", "ModuleEntry", "ModuleExit" } },
-    BinaryCase { "LV2", VORN_LV2_BINARY, { "lv2_descriptor", "lv2ui_descriptor" } }),
+    BinaryCase { "VST3", HostedPlugin::vst3Binary, { "GetPluginFactory", "ModuleEntry", "ModuleExit" } },
+    BinaryCase { "LV2", HostedPlugin::lv2Binary, { "lv2_descriptor", "lv2ui_descriptor" } }),
     [] (const auto& info) { return std::string (info.param.format); });
 
 // LV2_PATH holds the build tree's bundle and the system's LV2 vocabulary
 // bundles (for the class names), never the user's ~/.lv2.
 std::string lv2info (const std::string& arguments)
 {
-    const auto buildTreeFolder = std::string (VORN_LV2_BINARY).substr (0, std::string (VORN_LV2_BINARY).rfind ("/Vorn.lv2/"));
+    const auto binary = HostedPlugin::lv2Binary().toStdString();
+    const auto buildTreeFolder = binary.substr (0, binary.rfind ("/Vorn.lv2/"));
     return outputOf ("LV2_PATH='" + buildTreeFolder + ":/usr/lib/lv2' lv2info " + arguments + " '" VORN_LV2_URI "'");
 }
 
