@@ -123,32 +123,52 @@ TEST_F (BackgroundPixels, LogoIsInsideItsBoundsAndNowhereElseInTheHeader)
     EXPECT_EQ (countPixels (*image, header, isWhitish), countPixels (*image, logoBounds.getIntersection (header), isWhitish));
 }
 
-TEST_F (BackgroundPixels, ProductCaptionIsAccentTintedAndEndsAtX400)
+/** The first and one past the last column in the area that hold ink. */
+std::pair<int, int> inkColumns (const juce::Image& image, juce::Rectangle<int> area, bool (*isInk) (juce::Colour))
 {
-    const juce::Rectangle<int> captionBox (208, 12, 192, 36);
-    EXPECT_GT (countPixels (*image, captionBox, isAccentTinted), 100);
-    EXPECT_EQ (countPixels (*image, { 401, 2, 27, 48 }, isAccentTinted), 0);
-
-    // Right-aligned to x = 400; the font's extra kerning follows the last
-    // letter too, so the ink stops a few pixels short of the box's edge.
-    EXPECT_GT (countPixels (*image, { 380, 12, 21, 36 }, isAccentTinted), 0);
-    EXPECT_EQ (countPixels (*image, { 208, 12, 60, 36 }, isAccentTinted), 0);
+    auto first = area.getRight(), end = area.getX();
+    for (auto x = area.getX(); x < area.getRight(); ++x)
+        if (countPixels (image, { x, area.getY(), 1, area.getHeight() }, isInk) > 0)
+        {
+            first = std::min (first, x);
+            end = x + 1;
+        }
+    return { first, end };
 }
 
-TEST_F (BackgroundPixels, EngravedCaptionsAreInTheirRectangles)
+struct CaptionCase
 {
-    const std::pair<const char*, juce::Rectangle<int>> captions[] {
-        { "SKIMMING", { 20, 62, 200, 18 } },
-        { "OUTPUT", { 259, 92, 120, 15 } },
-        { "CLIP", { 327, 67, 56, 13 } },
-    };
+    const char* text;
+    juce::Rectangle<int> area;
+    bool (*isInk) (juce::Colour);
+    bool rightAligned;
+    float target; // where the ink ends, or its centre
+};
 
-    for (const auto& [text, area] : captions)
-        EXPECT_GT (countPixels (*image, area, isCaptionLight), 20) << text;
+std::ostream& operator<< (std::ostream& os, const CaptionCase& c) { return os << c.text; }
 
-    // "CLIP" is right-aligned: it ends near x = 383 and starts well after 327.
-    EXPECT_GT (countPixels (*image, { 373, 67, 10, 13 }, isCaptionLight), 0);
-    EXPECT_EQ (countPixels (*image, { 327, 67, 20, 13 }, isCaptionLight), 0);
+class CaptionInkTest : public BackgroundPixels, public testing::WithParamInterface<CaptionCase> {};
+
+TEST_P (CaptionInkTest, InkEndsOrIsCentredWhereThePanelPutsIt)
+{
+    const auto& c = GetParam();
+    const auto [first, end] = inkColumns (*image, c.area.expanded (12, 0), c.isInk);
+    ASSERT_LT (first, end) << "no ink";
+    const auto measured = c.rightAligned ? static_cast<float> (end) : static_cast<float> (first + end) / 2.0f;
+    EXPECT_NEAR (measured, c.target, 1.0f) << "ink from " << first << " to " << end;
+}
+
+INSTANTIATE_TEST_SUITE_P (Captions, CaptionInkTest, testing::Values (
+    CaptionCase { "VORN", { 208, 12, 192, 36 }, isAccentTinted, true, 400.0f },
+    CaptionCase { "SKIMMING", { 20, 62, 200, 18 }, isCaptionLight, false, 120.0f },
+    CaptionCase { "OUTPUT", { 259, 92, 120, 15 }, isCaptionLight, false, 319.0f },
+    CaptionCase { "CLIP", { 327, 67, 56, 13 }, isCaptionLight, true, 383.0f }),
+    [] (const auto& info) { return std::string (info.param.text); });
+
+TEST_F (BackgroundPixels, ProductCaptionIsAccentTinted)
+{
+    EXPECT_GT (countPixels (*image, { 208, 12, 192, 36 }, isAccentTinted), 100);
+    EXPECT_EQ (countPixels (*image, { 401, 2, 27, 48 }, isAccentTinted), 0);
 }
 
 TEST (Background, LogoThatDoesNotDecodeLeavesThePanelBare)

@@ -31,6 +31,21 @@ TEST (HeaderButtonFace, LitIsAGreenDisplayWithABlackLetter)
     EXPECT_GT (countPixels (face, letterArea, isDarkOnTheDisplay), 8);
 }
 
+TEST (HeaderButtonFace, TheLitGlowFadesOutInsideTheBoundsWithNoStraightEdge)
+{
+    // Around the rounded key, along the bounds' edges and in their corners,
+    // the lit button shows the panel exactly as the unlit one does.
+    const auto lit = buttonFace (true, false), unlit = buttonFace (false, false);
+    auto differing = 0;
+    for (auto x = 0; x < 36; ++x)
+        for (auto y : { 0, 23 })
+            differing += lit.getPixelAt (x, y) != unlit.getPixelAt (x, y) ? 1 : 0;
+    for (auto y = 0; y < 24; ++y)
+        for (auto x : { 0, 35 })
+            differing += lit.getPixelAt (x, y) != unlit.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "edge pixels the glow reaches";
+}
+
 TEST (HeaderButtonFace, UnlitIsADarkKeyWithAGreenLetter)
 {
     const auto face = buttonFace (false, false);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace gui_test;
 
 // Drags with real mouse events and a real pointer: the knob reads the
@@ -59,24 +62,78 @@ INSTANTIATE_TEST_SUITE_P (Steps, KnobDragTest, testing::Values (
     DragCase { "output_one_pixel_moves", "MasterGainParam", -12.0, { 0, -1 }, false, -11.91 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (KnobDrag, DragSumsItsStepsFromTheSnappedValue)
+/** A hand movement from (300, 200): straight up (negative) or down, or
+    right (positive) or left, by the given pixels. */
+struct PathCase
 {
-    // Nine 1-pixel steps: each is under half an interval and is dropped, where
-    // one 9-pixel step would have moved the value.
-    BoundKnob bound ("DryWetParam", 56.0f);
-    bound.knob.setValue (0.5, juce::sendNotificationSync);
+    const char* name;
+    const char* parameterId;
+    double start;
+    int up, thenDown, right;
+    bool fine;
+    double expected;
+};
 
-    juce::Desktop::setMousePosition ({ 300, 200 });
-    bound.knob.mouseDown (mouseEvent (bound.knob, leftButton));
-    for (auto y = 199; y >= 191; --y)
+std::ostream& operator<< (std::ostream& os, const PathCase& c) { return os << c.name; }
+
+class KnobDragPathTest : public testing::TestWithParam<std::tuple<PathCase, int>> {};
+
+/** The positions a movement passes through in events of at most the given size. */
+std::vector<juce::Point<int>> eventsAlong (juce::Point<int> from, juce::Point<int> offset, int eventSize)
+{
+    std::vector<juce::Point<int>> positions;
+    const auto length = std::max (std::abs (offset.x), std::abs (offset.y));
+    for (auto done = eventSize; done < length + eventSize; done += eventSize)
     {
-        juce::Desktop::setMousePosition ({ 300, y });
-        bound.knob.mouseDrag (mouseEvent (bound.knob, leftButton));
+        const auto travelled = std::min (done, length);
+        positions.push_back (from + offset * travelled / length);
+    }
+    return positions;
+}
+
+TEST_P (KnobDragPathTest, TheValueDependsOnlyOnThePathNotOnTheEventSize)
+{
+    const auto& [c, eventSize] = GetParam();
+    BoundKnob bound (c.parameterId, 56.0f);
+    bound.knob.setValue (c.start, juce::sendNotificationSync);
+
+    const juce::Point<int> start (300, 200);
+    const auto modifiers = c.fine ? leftButtonWithShift : leftButton;
+    juce::Desktop::setMousePosition (start);
+    bound.knob.mouseDown (mouseEvent (bound.knob, modifiers));
+
+    auto position = start;
+    for (const auto offset : { juce::Point<int> (c.right, -c.up), juce::Point<int> (0, c.thenDown) })
+    {
+        if (offset.isOrigin())
+            continue;
+        for (const auto step : eventsAlong (position, offset, eventSize))
+        {
+            juce::Desktop::setMousePosition (step);
+            bound.knob.mouseDrag (mouseEvent (bound.knob, modifiers));
+        }
+        position += offset;
     }
     bound.knob.mouseUp (mouseEvent (bound.knob, {}));
 
-    EXPECT_NEAR (plainValue (bound.processor, "DryWetParam"), 0.5, 1e-6);
+    EXPECT_NEAR (plainValue (bound.processor, c.parameterId), c.expected, 1e-6);
+    EXPECT_EQ (bound.gestures.begins, 1);
+    EXPECT_EQ (bound.gestures.ends, 1);
+    EXPECT_EQ (juce::Desktop::getMousePosition(), start);
 }
+
+// 260 px for the full range (1600 px with Shift), horizontal motion at half
+// weight, the value snapped to the parameter's interval only where it is set.
+INSTANTIATE_TEST_SUITE_P (Paths, KnobDragPathTest, testing::Combine (testing::Values (
+    PathCase { "skimming_104_up", "DryWetParam", 0.0, 104, 0, 0, false, 0.40 },
+    PathCase { "skimming_80_up_fine", "DryWetParam", 0.0, 80, 0, 0, true, 0.05 },
+    PathCase { "skimming_104_right_counts_half", "DryWetParam", 0.0, 0, 0, 104, false, 0.20 },
+    PathCase { "skimming_104_right_fine_snaps_once", "DryWetParam", 0.0, 0, 0, 104, true, 0.03 },
+    PathCase { "skimming_over_the_top_and_back", "DryWetParam", 0.9, 52, 26, 0, false, 0.90 },
+    PathCase { "output_52_up", "MasterGainParam", -12.0, 52, 0, 0, false, -7.2 },
+    PathCase { "output_40_down_fine", "MasterGainParam", -12.0, 0, 40, 0, true, -12.6 }),
+    testing::Values (1, 2, 4, 13)),
+    [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_in_" + std::to_string (std::get<1> (info.param)) + "px_events"; });
 
 TEST (KnobDrag, DoubleClickResetsAndStartsNoDrag)
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace gui_test;
 using vorn::gui::Readout;
 using Unit = vorn::gui::Readout::Unit;
@@ -39,16 +41,21 @@ struct TypedCase
 {
     const char* typed;
     Unit unit;
-    double value;
+    std::optional<double> value;
 };
 
 std::ostream& operator<< (std::ostream& os, const TypedCase& c) { return os << '"' << c.typed << '"'; }
 
 class ReadoutTypedTest : public testing::TestWithParam<TypedCase> {};
 
-TEST_P (ReadoutTypedTest, TypedTextGivesAClampedValue)
+TEST_P (ReadoutTypedTest, TypedTextGivesAClampedValueOrNothingWithoutANumber)
 {
-    EXPECT_DOUBLE_EQ (Readout::valueForText (GetParam().typed, GetParam().unit, -24.0, 0.0), GetParam().value);
+    const auto value = Readout::valueForText (GetParam().typed, GetParam().unit, -24.0, 0.0);
+    ASSERT_EQ (value.has_value(), GetParam().value.has_value());
+    if (value)
+    {
+        EXPECT_DOUBLE_EQ (*value, *GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Texts, ReadoutTypedTest, testing::Values (
@@ -56,13 +63,17 @@ INSTANTIATE_TEST_SUITE_P (Texts, ReadoutTypedTest, testing::Values (
     TypedCase { "150", Unit::percentage, 1.0 },
     TypedCase { "-3", Unit::percentage, 0.0 },
     TypedCase { "37.0", Unit::percentage, 0.37 },
+    TypedCase { ",5", Unit::percentage, 0.005 },
     TypedCase { "-30", Unit::decibels, -24.0 },
     TypedCase { "6", Unit::decibels, 0.0 },
     TypedCase { "-6,5", Unit::decibels, -6.5 },
-    TypedCase { "", Unit::percentage, 0.0 },
-    TypedCase { "", Unit::decibels, 0.0 },
-    TypedCase { "-", Unit::decibels, 0.0 },
-    TypedCase { "abc", Unit::percentage, 0.0 }));
+    TypedCase { "-0", Unit::decibels, 0.0 },
+    TypedCase { "", Unit::percentage, std::nullopt },
+    TypedCase { "", Unit::decibels, std::nullopt },
+    TypedCase { "-", Unit::decibels, std::nullopt },
+    TypedCase { "-.", Unit::decibels, std::nullopt },
+    TypedCase { ",", Unit::percentage, std::nullopt },
+    TypedCase { "abc", Unit::percentage, std::nullopt }));
 
 /** A read-out under a knob bound to a real parameter, as in the editor. */
 struct BoundReadout
@@ -115,18 +126,74 @@ TEST (ReadoutTyping, TheSameValueTypedDifferentlyGoesBackToItsCanonicalText)
     EXPECT_EQ (bound.readout.getText(), "37");
 }
 
-TEST (ReadoutTyping, OutputIsClampedAndAnEmptyFieldGivesZero)
+TEST (ReadoutTyping, OutputIsClamped)
 {
     BoundReadout bound ("MasterGainParam", Unit::decibels);
     bound.type ("-30");
     EXPECT_EQ (plainValue (bound.processor, "MasterGainParam"), -24.0f);
     EXPECT_EQ (bound.readout.getText(), "-24.0");
+}
+
+/** What a user may leave in the field before Return or a click elsewhere,
+    with the value selected as the field opens. */
+struct NoNumberCase
+{
+    const char* name;
+    const char* id;
+    Unit unit;
+    double start;
+    const char* typed; // nullptr: the field emptied
+    const char* canonical;
+};
+
+std::ostream& operator<< (std::ostream& os, const NoNumberCase& c) { return os << c.name; }
+
+class ReadoutNoNumberTest : public testing::TestWithParam<NoNumberCase> {};
+
+TEST_P (ReadoutNoNumberTest, ACommitWithoutANumberChangesNothingAndRestoresTheText)
+{
+    const auto& c = GetParam();
+    BoundReadout bound (c.id, c.unit);
+    bound.knob.setValue (c.start, juce::sendNotificationSync);
+    const auto gesturesBefore = bound.gestures.begins;
 
     bound.readout.showEditor();
-    bound.readout.getCurrentTextEditor()->clear();
+    auto* editor = bound.readout.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    if (c.typed == nullptr)
+        editor->clear();
+    else
+        editor->insertTextAtCaret (c.typed);
     bound.readout.hideEditor (false);
-    EXPECT_EQ (plainValue (bound.processor, "MasterGainParam"), 0.0f);
-    EXPECT_EQ (bound.readout.getText(), "0.0");
+
+    EXPECT_NEAR (plainValue (bound.processor, c.id), c.start, 1e-6);
+    EXPECT_EQ (bound.readout.getText(), c.canonical);
+    EXPECT_EQ (bound.gestures.begins, gesturesBefore) << "no change gesture reaches the host";
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, ReadoutNoNumberTest, testing::Values (
+    NoNumberCase { "output_emptied", "MasterGainParam", Unit::decibels, -24.0, nullptr, "-24.0" },
+    NoNumberCase { "output_a_lone_minus", "MasterGainParam", Unit::decibels, -24.0, "-", "-24.0" },
+    NoNumberCase { "output_a_lone_point", "MasterGainParam", Unit::decibels, -12.5, ".", "-12.5" },
+    NoNumberCase { "skimming_emptied", "DryWetParam", Unit::percentage, 0.37, nullptr, "37" },
+    NoNumberCase { "skimming_a_lone_comma", "DryWetParam", Unit::percentage, 0.37, ",", "37" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (ReadoutTyping, ALetterKeyLeavesTheSelectedValueInPlace)
+{
+    BoundReadout bound ("MasterGainParam", Unit::decibels);
+    bound.knob.setValue (-24.0, juce::sendNotificationSync);
+    bound.readout.showEditor();
+    auto* editor = bound.readout.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('x', {}, 'x')));
+    EXPECT_EQ (editor->getText(), "-24.0");
+    EXPECT_EQ (editor->getHighlightedText(), "-24.0");
+
+    editor->insertTextAtCaret ("7");
+    EXPECT_EQ (editor->getText(), "7") << "a digit still replaces the selection";
+    bound.readout.hideEditor (true);
 }
 
 TEST (ReadoutTyping, TheFieldTakesSixCharactersOfDigitsSignsAndSeparators)

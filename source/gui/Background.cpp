@@ -48,17 +48,38 @@ void drawDividerGroove (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (30.0f, 52.0f, 370.0f, 1.0f));
 }
 
+/** The text laid out in the area as the framework's drawText lays it out,
+    then moved sideways so that its ink (not its advance, which carries the
+    extra kerning after the last letter too) ends at the area's right edge
+    or is centred on the area's centre. */
+juce::GlyphArrangement inkAlignedText (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                                       juce::Justification justification)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification);
+
+    juce::Path ink;
+    glyphs.createPath (ink);
+    const auto inkBounds = ink.getBounds();
+    const auto shift = justification.testFlags (juce::Justification::right) ? area.getRight() - inkBounds.getRight()
+                                                                             : area.getCentreX() - inkBounds.getCentreX();
+    glyphs.moveRangeOfGlyphs (0, -1, shift, 0.0f);
+    return glyphs;
+}
+
 /** Text pressed into the panel: a dark edge above, a faint light edge below. */
 void drawEngravedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
                        juce::Rectangle<float> area, juce::Justification justification)
 {
-    g.setFont (font);
-    g.setColour (black.withAlpha (0.65f));
-    g.drawText (text, area.translated (0.0f, -1.0f), justification, false);
-    g.setColour (white.withAlpha (0.07f));
-    g.drawText (text, area.translated (0.0f, 1.0f), justification, false);
-    g.setColour (colour);
-    g.drawText (text, area, justification, false);
+    const auto glyphs = inkAlignedText (text, font, area, justification);
+    for (const auto& [dy, passColour] : { std::pair { -1.0f, black.withAlpha (0.65f) },
+                                          std::pair { 1.0f, white.withAlpha (0.07f) },
+                                          std::pair { 0.0f, colour } })
+    {
+        g.setColour (passColour);
+        glyphs.draw (g, juce::AffineTransform::translation (0.0f, dy));
+    }
 }
 } // namespace
 

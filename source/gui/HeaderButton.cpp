@@ -12,7 +12,20 @@ juce::Rectangle<float> shrunk (juce::Rectangle<float> r, float by)
     return { r.getX() + by, r.getY() + by, juce::jmax (0.0f, r.getWidth() - 2.0f * by), juce::jmax (0.0f, r.getHeight() - 2.0f * by) };
 }
 
-void drawActiveFace (juce::Graphics& g, juce::Colour base, juce::Rectangle<float> o, juce::Rectangle<float> i)
+/** The lit key's glow: an elliptical fade from the centre that has faded
+    out a pixel inside the button's bounds, so no straight edge of the
+    bounds shows around the rounded key. */
+void drawGlow (juce::Graphics& g, juce::Colour base, juce::Rectangle<float> b)
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto area = b.reduced (1.0f);
+    const auto cx = area.getCentreX(), cy = area.getCentreY(), radius = area.getWidth() / 2.0f;
+    g.addTransform (juce::AffineTransform::scale (1.0f, area.getHeight() / area.getWidth(), cx, cy));
+    g.setGradientFill (juce::ColourGradient (base.withAlpha (0.3f), cx, cy, base.withAlpha (0.0f), cx + radius, cy, true));
+    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void drawActiveFace (juce::Graphics& g, juce::Colour base, juce::Rectangle<float> b, juce::Rectangle<float> i)
 {
     const auto icx = i.getCentreX(), icy = i.getCentreY();
 
@@ -34,9 +47,7 @@ void drawActiveFace (juce::Graphics& g, juce::Colour base, juce::Rectangle<float
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x26ffc864), icx, i.getY(), juce::Colour (0x00ffc864), icx, i.getY() + i.getHeight() / 2.0f, false));
     g.fillRoundedRectangle (i, 1.5f);
 
-    const auto ocx = o.getCentreX(), ocy = o.getCentreY();
-    g.setGradientFill (juce::ColourGradient (base.withAlpha (0.3f), ocx, ocy, base.withAlpha (0.0f), ocx, ocy + 1.1f * o.getHeight(), true));
-    g.fillRoundedRectangle (o.expanded (4.0f), 6.0f);
+    drawGlow (g, base, b);
 }
 
 void drawInactiveFace (juce::Graphics& g, juce::Colour base, bool highlighted, juce::Rectangle<float> i)
@@ -88,7 +99,7 @@ void drawHeaderButtonFace (juce::Graphics& g, const juce::String& text, const ju
     g.fillRoundedRectangle (shrunk (o, 3.0f), 2.5f);
 
     if (active)
-        drawActiveFace (g, baseColour, o, i);
+        drawActiveFace (g, baseColour, b, i);
     else
         drawInactiveFace (g, baseColour, highlighted, i);
 

@@ -216,6 +216,7 @@ void Knob::mouseDown (const juce::MouseEvent& e)
     if (e.getNumberOfClicks() <= 1 && e.mods.isLeftButtonDown())
     {
         dragging = true;
+        dragProportion = valueToProportionOfLength (getValue());
         lastDragPosition = dragStartPosition = e.source.getScreenPosition();
         e.source.enableUnboundedMouseMovement (true, false);
     }
@@ -226,14 +227,13 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
     if (! dragging)
         return;
 
+    // The drag keeps its own exact proportion and only what is set snaps to
+    // the interval: the value then follows the path of the hand, however
+    // many mouse events carry it (steps smaller than an interval add up).
     const auto position = e.source.getScreenPosition();
-    const auto proportion = proportionAfterDrag (valueToProportionOfLength (getValue()), lastDragPosition, position,
-                                                 e.mods.isShiftDown());
+    dragProportion = proportionAfterDrag (dragProportion, lastDragPosition, position, e.mods.isShiftDown());
     lastDragPosition = position;
-
-    // The slider snaps to its interval, and the next step starts from the
-    // snapped value: a step worth less than half an interval is dropped.
-    setValue (proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+    setValue (proportionOfLengthToValue (dragProportion), juce::sendNotificationSync);
 }
 
 void Knob::mouseUp (const juce::MouseEvent& e)

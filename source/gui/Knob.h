@@ -45,6 +45,7 @@ private:
 
     float centreX, centreY, radius;
     juce::Point<float> lastDragPosition, dragStartPosition;
+    double dragProportion = 0.0; // unsnapped, from the press on
     bool dragging = false;
 
     JUCE_DECLARE_NON_COPYABLE (Knob)

@@ -10,6 +10,22 @@ namespace
 juce::Font valueFont (const SharedFonts& fonts) { return fonts.getGothicFont (16.0f, 0.06f); }
 juce::Font unitFont (const SharedFonts& fonts) { return fonts.getGothicFont (11.0f, 0.06f); }
 
+const juce::String acceptedCharacters ("-0123456789.,");
+
+/** The read-out's text field: a key it refuses (a letter, say) leaves the
+    selected value in place instead of deleting it. */
+class NumberField : public juce::TextEditor
+{
+public:
+    void insertTextAtCaret (const juce::String& text) override
+    {
+        if (text.isNotEmpty() && text.retainCharacters (acceptedCharacters).isEmpty())
+            return;
+
+        juce::TextEditor::insertTextAtCaret (text);
+    }
+};
+
 void drawGlyphs (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour, float x, float baseline)
 {
     juce::GlyphArrangement glyphs;
@@ -51,8 +67,11 @@ juce::String Readout::textForValue (double value, Unit unitToShow)
     return juce::String (juce::roundToInt (value * 100.0));
 }
 
-double Readout::valueForText (const juce::String& text, Unit unitToShow, double minimum, double maximum)
+std::optional<double> Readout::valueForText (const juce::String& text, Unit unitToShow, double minimum, double maximum)
 {
+    if (! text.containsAnyOf ("0123456789"))
+        return std::nullopt;
+
     const auto typed = text.replaceCharacter (',', '.').getDoubleValue();
 
     if (unitToShow == Unit::decibels)
@@ -69,22 +88,37 @@ void Readout::refreshText()
 
 void Readout::textWasEdited()
 {
-    const auto value = valueForText (getText (false), unit, slider.getMinimum(), slider.getMaximum());
+    // Text without a number changes nothing, as Escape would.
+    if (const auto value = valueForText (getText (false), unit, slider.getMinimum(), slider.getMaximum()))
     {
         // One committed value is one change gesture for the host.
         const juce::Slider::ScopedDragNotification gesture (slider);
-        slider.setValue (value, juce::sendNotificationSync);
+        slider.setValue (*value, juce::sendNotificationSync);
     }
 
     // The text goes back to the canonical form even when the value did not change.
     refreshText();
 }
 
+juce::TextEditor* Readout::createEditorComponent()
+{
+    // As the label makes its field, but of the read-out's own kind.
+    auto* field = new NumberField();
+    field->applyFontToAllText (getLookAndFeel().getLabelFont (*this));
+    copyAllExplicitColoursTo (*field);
+    for (const auto& [labelColour, fieldColour] : { std::pair { textWhenEditingColourId, juce::TextEditor::textColourId },
+                                                    std::pair { backgroundWhenEditingColourId, juce::TextEditor::backgroundColourId },
+                                                    std::pair { outlineWhenEditingColourId, juce::TextEditor::focusedOutlineColourId } })
+        if (isColourSpecified (labelColour))
+            field->setColour (fieldColour, findColour (labelColour));
+    return field;
+}
+
 void Readout::editorShown (juce::TextEditor* editor)
 {
     editor->setJustification (juce::Justification::centred);
     editor->setFont (valueFont (*fonts));
-    editor->setInputRestrictions (6, "-0123456789.,");
+    editor->setInputRestrictions (6, acceptedCharacters);
     editor->selectAll();
 }
 

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace vorn::gui
 {
 /** The value under a knob: a whole percentage or decibels with one decimal,
@@ -27,9 +29,10 @@ public:
     static juce::String textForValue (double value, Unit unit);
 
     /** The slider value that typed text stands for: a decimal comma counts as
-        a point, text without a leading number is 0, and the result is clamped
-        into [minimum, maximum] (into [0, 1] for a percentage). */
-    static double valueForText (const juce::String& text, Unit unit, double minimum, double maximum);
+        a point, and the result is clamped into [minimum, maximum] (into
+        [0, 1] for a percentage). Nothing for text without a number (empty,
+        a lone sign or point). */
+    static std::optional<double> valueForText (const juce::String& text, Unit unit, double minimum, double maximum);
 
     /** The unit drawn small after the number. */
     static juce::String unitText (Unit unit);
@@ -38,6 +41,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
+    juce::TextEditor* createEditorComponent() override;
     void textWasEdited() override;
     void editorShown (juce::TextEditor*) override;
 
