@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 struct OpenEditor
@@ -108,6 +110,48 @@ TEST (Editor, EveryChildSitsAtItsPlaceInTheStackingOrderWithItsTooltip)
 
     EXPECT_NE (dynamic_cast<vorn::gui::Background*> (open.content().getChildComponent (0)), nullptr);
     EXPECT_NE (dynamic_cast<vorn::gui::ClipLed*> (open.content().getChildComponent (5)), nullptr);
+}
+
+/** The words on each line of a tip as the look-and-feel lays it out. */
+std::vector<juce::StringArray> tooltipLines (const vorn::gui::LookAndFeel& lookAndFeel, const juce::String& tip)
+{
+    std::vector<juce::StringArray> lines;
+    const auto layout = lookAndFeel.layOutTooltip (tip);
+    for (auto i = 0; i < layout.getNumLines(); ++i)
+    {
+        const auto range = layout.getLine (i).stringRange;
+        lines.push_back (juce::StringArray::fromTokens (tip.substring (range.getStart(), range.getEnd()), " \n", {}));
+    }
+    return lines;
+}
+
+TEST (Editor, EveryTooltipBreaksWithNoLoneWordOnALine)
+{
+    OpenEditor open;
+    const vorn::gui::LookAndFeel lookAndFeel;
+    auto tips = 0;
+
+    for (auto* child : open.content().getChildren())
+    {
+        auto* client = dynamic_cast<juce::TooltipClient*> (child);
+        const auto tip = client != nullptr ? client->getTooltip() : juce::String();
+        if (tip.isEmpty())
+            continue;
+        ++tips;
+
+        // A tip of one word is its one line; otherwise every line holds two
+        // words at least, and no paragraph takes more than two lines.
+        const auto lines = tooltipLines (lookAndFeel, tip);
+        std::string shown;
+        for (const auto& line : lines)
+            shown += "[" + line.joinIntoString (" ").toStdString() + "] ";
+
+        const auto words = juce::StringArray::fromTokens (tip, " \n", {}).size();
+        for (const auto& line : lines)
+            EXPECT_GE (line.size(), juce::jmin (2, words)) << tip << " is laid out as " << shown;
+        EXPECT_LE (static_cast<int> (lines.size()), 2 * juce::StringArray::fromLines (tip).size()) << tip << " is laid out as " << shown;
+    }
+    EXPECT_EQ (tips, 9) << "tips found on the panel";
 }
 
 TEST (Editor, KnobsTakeTheirParametersRangesAndResetToZero)

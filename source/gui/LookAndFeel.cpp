@@ -10,7 +10,7 @@ namespace
 // measuring and drawing share these so both wrap at the same places.
 constexpr int tooltipSideMargin = 9;
 constexpr int tooltipTopMargin = 6;
-constexpr float tooltipWrapWidth = 260.0f;
+constexpr float tooltipWrapWidth = 230.0f;
 
 juce::TextLayout layOut (const juce::String& text, const juce::Font& font, juce::Colour colour,
                          float maximumWidth, std::optional<juce::Justification> justification = {})
@@ -72,10 +72,15 @@ juce::Font LookAndFeel::getLabelFont (juce::Label& label) { return label.getFont
 
 juce::Font LookAndFeel::getTooltipFont() const { return fonts->getSansFont (12.0f, 0.02f); }
 
+juce::TextLayout LookAndFeel::layOutTooltip (const juce::String& tipText) const
+{
+    return layOut (tipText, getTooltipFont(), textColour, tooltipWrapWidth);
+}
+
 juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> mousePosition,
                                                     juce::Rectangle<int> parentArea)
 {
-    const auto layout = layOut (tipText, getTooltipFont(), textColour, tooltipWrapWidth);
+    const auto layout = layOutTooltip (tipText);
     const auto w = static_cast<int> (std::ceil (layout.getWidth())) + 2 * tooltipSideMargin;
     const auto h = static_cast<int> (std::ceil (layout.getHeight())) + 2 * tooltipTopMargin;
 

@@ -22,6 +22,9 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
+    /** A tip's text laid out as the tip shows it, wrapped at the tips' width. */
+    juce::TextLayout layOutTooltip (const juce::String& tipText) const;
+
 private:
     juce::Font getTooltipFont() const;
 
