@@ -1,5 +1,6 @@
 #include "AudioThread.h"
 #include "GuiTestHelpers.h"
+#include "TestDesktop.h"
 #include "editor/VornAudioProcessorEditor.h"
 #include "gui/Background.h"
 #include "gui/ClipLed.h"
@@ -47,21 +48,23 @@ TEST (Editor, IsAFixedOpaquePanelInVornsLook)
     EXPECT_NE (dynamic_cast<vorn::gui::LookAndFeel*> (&editor.getLookAndFeel()), nullptr);
 }
 
-TEST (Editor, HoldsTheTooltipWindowAndTheContentWithTheBackgroundAtTheBottom)
+TEST (Editor, HoldsTheContentWithTheBackgroundAtTheBottomAndTheTooltipWindowOnTop)
 {
     OpenEditor open;
     auto& editor = *open.editor;
 
-    // The tooltip window stays on top of the content, whatever the order they came in.
-    ASSERT_EQ (editor.getNumChildComponents(), 2);
+    // The tooltip window sits on top of the widgets inside the content, so
+    // that the tips zoom with the panel.
+    ASSERT_EQ (editor.getNumChildComponents(), 1);
     auto* content = editor.getChildComponent (0);
-    auto* tooltips = dynamic_cast<juce::TooltipWindow*> (editor.getChildComponent (1));
+    EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 430, 300));
+    EXPECT_TRUE (content->isVisible());
+
+    ASSERT_GE (content->getNumChildComponents(), 2);
+    auto* tooltips = dynamic_cast<juce::TooltipWindow*> (content->getChildComponent (content->getNumChildComponents() - 1));
     ASSERT_NE (tooltips, nullptr);
     EXPECT_FALSE (tooltips->isVisible());
 
-    EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 430, 300));
-    EXPECT_TRUE (content->isVisible());
-    ASSERT_GE (content->getNumChildComponents(), 1);
     auto* background = dynamic_cast<vorn::gui::Background*> (content->getChildComponent (0));
     ASSERT_NE (background, nullptr);
     EXPECT_EQ (background->getBounds(), juce::Rectangle<int> (0, 0, 430, 300));
@@ -94,7 +97,8 @@ const ChildCase children[] {
 TEST (Editor, EveryChildSitsAtItsPlaceInTheStackingOrderWithItsTooltip)
 {
     OpenEditor open;
-    ASSERT_EQ (open.content().getNumChildComponents(), static_cast<int> (std::size (children)));
+    // The widgets, then the tooltip window on top.
+    ASSERT_EQ (open.content().getNumChildComponents(), static_cast<int> (std::size (children)) + 1);
 
     for (size_t i = 0; i < std::size (children); ++i)
     {
@@ -264,6 +268,139 @@ TEST (EditorSlots, AStateRestoredWithSlotBLightsBAtTheNextTick)
 
     EXPECT_FALSE (open.child<juce::Button> (6).getToggleState());
     EXPECT_TRUE (open.child<juce::Button> (7).getToggleState());
+}
+
+/** Chooses a step in the editor's zoom menu, as one click on it does. */
+void chooseZoom (VornAudioProcessorEditor& editor, const juce::String& itemText)
+{
+    auto menu = editor.createZoomMenu();
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+        if (items.getItem().text == itemText && items.getItem().action)
+            items.getItem().action();
+}
+
+class EditorZoomTest : public testing::TestWithParam<int> {};
+
+TEST_P (EditorZoomTest, OneClickInTheMenuZoomsTheWindowAndEveryWidgetAndIsTicked)
+{
+    const auto percent = GetParam();
+    const auto scale = percent / 100.0f;
+    OpenEditor open;
+    auto& editor = dynamic_cast<VornAudioProcessorEditor&> (*open.editor);
+    chooseZoom (editor, juce::String (percent) + " %");
+
+    EXPECT_EQ (editor.getWidth(), static_cast<int> (430 * scale));
+    EXPECT_EQ (editor.getHeight(), static_cast<int> (300 * scale));
+    EXPECT_EQ (open.processor.getZoomPercent(), percent);
+
+    // Each widget keeps its place on the panel, scaled.
+    for (size_t i = 0; i < std::size (children); ++i)
+    {
+        auto* child = open.content().getChildComponent (static_cast<int> (i));
+        EXPECT_EQ (editor.getLocalArea (child, child->getLocalBounds().toFloat()), children[i].bounds.toFloat() * scale) << children[i].name;
+    }
+
+    auto ticked = juce::StringArray();
+    auto menu = editor.createZoomMenu();
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+        if (items.getItem().isTicked)
+            ticked.add (items.getItem().text);
+    EXPECT_EQ (ticked, juce::StringArray (juce::String (percent) + " %"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Steps, EditorZoomTest, testing::Values (100, 125, 150, 175, 200));
+
+TEST (EditorZoom, AtHundredPercentThePanelIsUntransformedAndTheStateUnchanged)
+{
+    OpenEditor open;
+    auto& editor = dynamic_cast<VornAudioProcessorEditor&> (*open.editor);
+    juce::MemoryBlock before;
+    open.processor.getStateInformation (before);
+
+    chooseZoom (editor, "200 %");
+    chooseZoom (editor, "100 %");
+
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 430, 300));
+    EXPECT_FALSE (open.content().isTransformed());
+    juce::MemoryBlock after;
+    open.processor.getStateInformation (after);
+    EXPECT_EQ (after, before);
+}
+
+TEST (EditorZoom, ARightClickOnThePanelOpensTheMenuAndALeftClickDoesNot)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    test_desktop::putOnDesktop (editor);
+
+    editor.mouseDown (gui_test::mouseEvent (open.content(), gui_test::leftButton));
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    editor.mouseDown (gui_test::mouseEvent (open.content(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+struct ZoomStateCase
+{
+    const char* name;
+    const char* storedZoom; // nullptr: no zoom attribute
+    int expected;
+};
+
+std::ostream& operator<< (std::ostream& os, const ZoomStateCase& c) { return os << c.name; }
+
+class EditorZoomStateTest : public testing::TestWithParam<ZoomStateCase> {};
+
+TEST_P (EditorZoomStateTest, TheSessionReopensAtItsZoomAndKeepsItsValues)
+{
+    const auto& c = GetParam();
+    VornAudioProcessor saved;
+    gui_test::parameter (saved, "MasterGainParam").setValueNotifyingHost (0.5f);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    // The state as a host stores it, with the zoom attribute as given.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    if (c.storedZoom != nullptr)
+        xml->setAttribute ("zoom", c.storedZoom);
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    VornAudioProcessor restored;
+    restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_EQ (restored.getZoomPercent(), c.expected);
+    EXPECT_FLOAT_EQ (gui_test::parameter (restored, "MasterGainParam").getValue(), 0.5f) << "the rest of the state is read as before";
+
+    const auto editor = gui_test::openEditor (restored);
+    EXPECT_EQ (editor->getWidth(), static_cast<int> (430 * c.expected / 100.0f));
+    EXPECT_EQ (editor->getHeight(), static_cast<int> (300 * c.expected / 100.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P (States, EditorZoomStateTest, testing::Values (
+    ZoomStateCase { "none", nullptr, 100 },
+    ZoomStateCase { "150", "150", 150 },
+    ZoomStateCase { "200", "200", 200 },
+    ZoomStateCase { "not_a_step", "110", 100 },
+    ZoomStateCase { "not_a_number", "big", 100 },
+    ZoomStateCase { "negative", "-150", 100 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (EditorZoom, TheZoomChosenIsSavedWithTheStateAndAnEditorOpenedLaterUsesIt)
+{
+    VornAudioProcessor processor;
+    {
+        const auto editor = gui_test::openEditor (processor);
+        chooseZoom (dynamic_cast<VornAudioProcessorEditor&> (*editor), "175 %");
+    }
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("zoom"), "175");
+
+    const auto reopened = gui_test::openEditor (processor);
+    EXPECT_EQ (reopened->getWidth(), 752);
+    EXPECT_EQ (reopened->getHeight(), 525);
 }
 
 TEST (EditorHotSpots, TheLogoOpensTheWebSiteAndTheCaptionOnlyShowsTheVersion)

@@ -330,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
     BadInput { "one_file", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav") }; }, 2, "expected an INPUT and an OUTPUT" },
     BadInput { "screenshot_slot", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--slot", "C" }; }, 2, "--slot must be A or B" },
     BadInput { "screenshot_scale", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--scale", "3" }; }, 2, "--scale must be 1 or 2" },
+    BadInput { "screenshot_zoom", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--zoom", "110" }; }, 2, "--zoom must be 100 or 125 or 150 or 175 or 200" },
     BadInput { "screenshot_skimming", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--skimming", "101" }; }, 2, "--skimming must be between 0 and 100" },
     BadInput { "screenshot_not_png", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.jpg") }; }, 2, "give a file name ending in .png" },
     BadInput { "screenshot_rate", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--rate", "44100" }; }, 2, "--screenshot takes only" },
@@ -383,31 +384,44 @@ TEST_F (RenderToolTest, PlotHasItsSizeAndTheCurveInItsColour)
     EXPECT_EQ (found, 3);
 }
 
-TEST_F (RenderToolTest, ScreenshotIsThePanelAtEitherScale)
+struct ScreenshotCase
 {
-    for (auto scale : { 1, 2 })
-    {
-        const auto name = "panel" + juce::String (scale) + ".png";
-        const auto run = runTool ({ "--screenshot", path (name), "--skimming", "37", "--output", "-6.5",
-                                    "--slot", "B", "--clip", "--scale", juce::String (scale) });
-        ASSERT_EQ (run.exitCode, 0) << run.output;
+    int scale, zoomPercent;
+};
 
-        const auto image = juce::ImageFileFormat::loadFrom (file (name));
-        ASSERT_EQ (image.getWidth(), 430 * scale);
-        ASSERT_EQ (image.getHeight(), 300 * scale);
+class ScreenshotTest : public RenderToolTest, public testing::WithParamInterface<ScreenshotCase> {};
 
-        // The panel's fill, away from every widget and caption.
-        const auto panel = image.getPixelAt (200 * scale, 140 * scale);
-        EXPECT_NEAR (panel.getRed(), 0x1b, 3);
-        EXPECT_NEAR (panel.getGreen(), 0x1d, 3);
-        EXPECT_NEAR (panel.getBlue(), 0x1f, 3);
+TEST_P (ScreenshotTest, IsThePanelAtItsScaleAndZoom)
+{
+    const auto& c = GetParam();
+    const auto factor = c.scale * c.zoomPercent / 100.0;
+    const auto at = [factor] (int editorPixel) { return static_cast<int> (editorPixel * factor); };
 
-        // The lamp lit, and B lit rather than A.
-        EXPECT_GT (image.getPixelAt (392 * scale, 74 * scale).getRed(), 200);
-        EXPECT_GT (image.getPixelAt (225 * scale, 28 * scale).getGreen(), 110);
-        EXPECT_LT (image.getPixelAt (185 * scale, 28 * scale).getGreen(), 60);
-    }
+    const auto run = runTool ({ "--screenshot", path ("panel.png"), "--skimming", "37", "--output", "-6.5",
+                                "--slot", "B", "--clip", "--scale", juce::String (c.scale), "--zoom", juce::String (c.zoomPercent) });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (file ("panel.png"));
+    ASSERT_EQ (image.getWidth(), at (430));
+    ASSERT_EQ (image.getHeight(), at (300));
+
+    // The panel's fill, away from every widget and caption.
+    const auto panel = image.getPixelAt (at (200), at (140));
+    EXPECT_NEAR (panel.getRed(), 0x1b, 3);
+    EXPECT_NEAR (panel.getGreen(), 0x1d, 3);
+    EXPECT_NEAR (panel.getBlue(), 0x1f, 3);
+
+    // The lamp lit, and B lit rather than A.
+    EXPECT_GT (image.getPixelAt (at (392), at (74)).getRed(), 200);
+    EXPECT_GT (image.getPixelAt (at (225), at (28)).getGreen(), 110);
+    EXPECT_LT (image.getPixelAt (at (185), at (28)).getGreen(), 60);
 }
+
+INSTANTIATE_TEST_SUITE_P (ScalesAndZooms, ScreenshotTest,
+                          testing::Values (ScreenshotCase { 1, 100 }, ScreenshotCase { 2, 100 }, ScreenshotCase { 1, 150 },
+                                           ScreenshotCase { 1, 200 }, ScreenshotCase { 2, 125 }),
+                          [] (const auto& info)
+                          { return "scale" + std::to_string (info.param.scale) + "_zoom" + std::to_string (info.param.zoomPercent); });
 
 TEST_F (RenderToolTest, ScreenshotDefaultsToSlotAWithTheLampDark)
 {

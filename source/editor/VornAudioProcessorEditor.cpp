@@ -30,8 +30,13 @@ VornAudioProcessorEditor::VornAudioProcessorEditor (VornAudioProcessor& processo
     addKnobsAndReadouts();
     addClipLedAndSlotButtons();
     addHotSpots (std::move (openUrl));
+    content.addChildComponent (tooltipWindow);
 
     setSize (430, 300);
+    applyZoom (audioProcessor.getZoomPercent());
+
+    // Right-clicks on the panel itself, not on a control, open the zoom menu.
+    content.addMouseListener (this, false);
     startTimerHz (10);
 }
 
@@ -136,16 +141,73 @@ void VornAudioProcessorEditor::switchToSlot (int slot)
     showActiveSlot();
 }
 
-// Follows slot changes that do not come through the buttons, such as a host
-// restoring a state saved with the other slot active.
+// Follows slot and zoom changes that do not come through the editor, such as
+// a host restoring a state saved with the other slot active.
 void VornAudioProcessorEditor::timerCallback()
 {
     showActiveSlot();
+    if (const auto stored = audioProcessor.getZoomPercent(); stored != zoomPercent)
+        applyZoom (stored);
+}
+
+void VornAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &content || ! e.mods.isPopupMenu())
+        return;
+
+    auto menu = createZoomMenu();
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (content)
+                            .withTargetScreenArea (juce::Rectangle<int> (1, 1) + e.getScreenPosition()));
+}
+
+juce::PopupMenu VornAudioProcessorEditor::createZoomMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    for (const auto percent : { 100, 125, 150, 175, 200 })
+    {
+        juce::PopupMenu::Item item (juce::String (percent) + " %");
+        item.setTicked (percent == zoomPercent);
+        item.setAction ([safeThis = juce::Component::SafePointer<VornAudioProcessorEditor> (this), percent]
+                        {
+                            if (safeThis != nullptr)
+                                safeThis->setZoomPercent (percent);
+                        });
+        menu.addItem (std::move (item));
+    }
+    return menu;
+}
+
+void VornAudioProcessorEditor::setZoomPercent (int percent)
+{
+    if (! VornAudioProcessor::isZoomStep (percent))
+        return;
+
+    audioProcessor.setZoomPercent (percent);
+    applyZoom (percent);
+}
+
+// The content keeps its 430 x 300 coordinates and is drawn through a scale:
+// every face, the buffered background included, renders anew at the new
+// scale, and hit areas, tips and text fields scale with it. At 100 % the
+// content has no transform at all.
+void VornAudioProcessorEditor::applyZoom (int percent)
+{
+    zoomPercent = percent;
+    const auto scale = static_cast<float> (percent) / 100.0f;
+    content.setTransform (percent == 100 ? juce::AffineTransform() : juce::AffineTransform::scale (scale));
+    // Whole pixels: a fractional edge is cut rather than showing the editor's fill.
+    setSize (static_cast<int> (430.0f * scale), static_cast<int> (300.0f * scale));
 }
 
 VornAudioProcessorEditor::~VornAudioProcessorEditor()
 {
     stopTimer();
+    content.removeMouseListener (this);
+    // An open zoom menu draws with the look-and-feel that goes with the editor.
+    juce::PopupMenu::dismissAllActiveMenus();
+
     // No attachment may outlive its knob, nor act on one half torn down.
     skimmingAttachment.reset();
     outputAttachment.reset();

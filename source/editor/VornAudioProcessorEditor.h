@@ -29,8 +29,20 @@ public:
 
     static void openInDefaultBrowser (const juce::URL&);
 
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The zoom menu a right-click on the panel opens: 100 % to 200 %, the
+        current step ticked; choosing one zooms at once. */
+    juce::PopupMenu createZoomMenu();
+
+    /** Draws the panel at the given zoom (a step of the menu) and sizes the
+        window to it. */
+    void setZoomPercent (int percent);
+    int getZoomPercent() const { return zoomPercent; }
+
 private:
     void timerCallback() override;
+    void applyZoom (int percent);
 
     void addKnobsAndReadouts();
     void addClipLedAndSlotButtons();
@@ -55,7 +67,9 @@ private:
     vorn::gui::HeaderButton buttonB { "B" };
     vorn::gui::HotSpot logoHotSpot;
     vorn::gui::HotSpot versionHotSpot;
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    // The content's topmost child (added last), so that the tips zoom with the panel.
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    int zoomPercent = 100;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessorEditor)
 };

@@ -380,6 +380,32 @@ void VornAudioProcessor::switchToSlot (int slot)
 }
 
 //==============================================================================
+bool VornAudioProcessor::isZoomStep (int percent)
+{
+    return percent == 100 || percent == 125 || percent == 150 || percent == 175 || percent == 200;
+}
+
+int VornAudioProcessor::getZoomPercent() const
+{
+    const juce::ScopedLock lock (stateLock);
+    const auto stored = parameters.state.getProperty ("zoom", 100).toString();
+
+    // A state from elsewhere may carry anything here: only the menu's steps count.
+    return stored.containsOnly ("0123456789") && isZoomStep (stored.getIntValue()) ? stored.getIntValue() : 100;
+}
+
+void VornAudioProcessor::setZoomPercent (int percent)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    // At 100 % the state is what it was before the editor could zoom.
+    if (percent == 100 || ! isZoomStep (percent))
+        parameters.state.removeProperty ("zoom", nullptr);
+    else
+        parameters.state.setProperty ("zoom", percent, nullptr);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new VornAudioProcessor();

@@ -51,6 +51,12 @@ public:
     void switchToSlot (int slot);
     static juce::Identifier slotPropertyName (int slot, int index);
 
+    /** The editor's zoom in percent (100, 125, 150, 175 or 200), kept with the
+        state as the root's "zoom" attribute; 100 where the state has none. */
+    int getZoomPercent() const;
+    void setZoomPercent (int percent);
+    static bool isZoomStep (int percent);
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     std::atomic<bool> clipFlag { false };

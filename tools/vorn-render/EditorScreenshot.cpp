@@ -24,6 +24,7 @@ juce::Image EditorScreenshot::take (const Settings& settings)
 
     setUpProcessor (processor, 2, 48000.0, 512, settings.skimmingPercent, settings.outputDb);
     processor.clipFlag = settings.clipped;
+    processor.setZoomPercent (settings.zoomPercent);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     letTimersRunOnce();

@@ -13,8 +13,9 @@ struct EditorScreenshot
         int activeSlot = 0;
         bool clipped = false;
         int scale = 1;
+        int zoomPercent = 100;
     };
 
-    /** 430 x 300 pixels times the scale, drawn at that scale. */
+    /** 430 x 300 pixels times the zoom and the scale, drawn at both. */
     static juce::Image take (const Settings&);
 };

@@ -106,7 +106,7 @@ int screenshot (const RenderOptions& options)
         return 2;
 
     const auto image = EditorScreenshot::take ({ options.skimmingPercent, options.outputDb, options.activeSlot,
-                                                 options.clipped, options.scale });
+                                                 options.clipped, options.scale, options.zoomPercent });
     return writePng (image, options.output, "screenshot") ? 0 : 1;
 }
 

@@ -51,6 +51,7 @@ juce::String RenderOptions::usage()
            "  vorn-render --plot FILE.png [--rate HZ] [--skimming PERCENT]\n"
            "  vorn-render --response [--rate HZ] [--skimming PERCENT]\n"
            "  vorn-render --screenshot FILE.png [--skimming PERCENT] [--output DB] [--slot A|B] [--clip] [--scale 1|2]\n"
+           "                         [--zoom PERCENT]\n"
            "  vorn-render --help | --version\n"
            "\n"
            "Runs WAV, AIFF or FLAC files (mono or stereo) through the Vorn processor.\n"
@@ -65,7 +66,8 @@ juce::String RenderOptions::usage()
            "                      (Skimming and Output default to the plug-in's own 0 % and 0 dB)\n"
            "  --slot A|B          the active setting slot in the screenshot (default A)\n"
            "  --clip              the clip lamp lit in the screenshot\n"
-           "  --scale 1|2         the screenshot's display scale (default 1)\n";
+           "  --scale 1|2         the screenshot's display scale (default 1)\n"
+           "  --zoom PERCENT      the editor's zoom in the screenshot: 100, 125, 150, 175 or 200 (default 100)\n";
 }
 
 std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::StringArray& arguments)
@@ -127,6 +129,8 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
         }
         else if (argument == "--scale")
             error = takeChoice ({ "1", "2" }, [&] (const juce::String& v) { options.scale = v.getIntValue(); });
+        else if (argument == "--zoom")
+            error = takeChoice ({ "100", "125", "150", "175", "200" }, [&] (const juce::String& v) { options.zoomPercent = v.getIntValue(); });
         else if (argument == "--block")
         {
             error = take (1.0, 65536.0, " samples", [&] (double v) { options.blockSize = static_cast<int> (v); sawBlockOrBits = true; });
@@ -156,14 +160,14 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
     if (options.mode == Mode::screenshot)
     {
         if (! positional.isEmpty() || sawRate || sawBlockOrBits)
-            return juce::String ("--screenshot takes only --skimming, --output, --slot, --clip and --scale (see --help)");
+            return juce::String ("--screenshot takes only --skimming, --output, --slot, --clip, --scale and --zoom (see --help)");
         if (! sawSkimming)
             options.skimmingPercent = 0.0f;
         return options;
     }
 
     if (sawScreenshotOnlyOption)
-        return juce::String ("--slot, --clip and --scale belong to --screenshot (see --help)");
+        return juce::String ("--slot, --clip, --scale and --zoom belong to --screenshot (see --help)");
 
     if (options.mode != Mode::render)
     {

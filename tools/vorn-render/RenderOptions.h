@@ -18,10 +18,11 @@ struct RenderOptions
     std::optional<int> bits;
     double rate = 48000.0;
 
-    // --screenshot only: the editor's state and the picture's scale.
+    // --screenshot only: the editor's state, its zoom and the picture's scale.
     int activeSlot = 0;
     bool clipped = false;
     int scale = 1;
+    int zoomPercent = 100;
 
     /** Parses the arguments (without the program name); on failure returns
         the one-line message to show. */
