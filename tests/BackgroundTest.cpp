@@ -171,13 +171,32 @@ TEST_F (BackgroundPixels, ProductCaptionIsAccentTinted)
     EXPECT_EQ (countPixels (*image, { 401, 2, 27, 48 }, isAccentTinted), 0);
 }
 
-TEST (Background, LogoThatDoesNotDecodeLeavesThePanelBare)
-{
-    const char notAPicture[] = "not a PNG";
-    Background background (notAPicture, sizeof notAPicture);
-    const auto image = render (background);
+class LogoScaleTest : public testing::TestWithParam<float> {};
 
-    EXPECT_EQ (countPixels (image, logoBounds, isWhitish), 0);
-    EXPECT_GT (countPixels (image, { 20, 62, 200, 18 }, isCaptionLight), 20) << "the rest is drawn as usual";
+TEST_P (LogoScaleTest, TheLaboratoriesLineIsTallEnoughToReadAndSpansTheLogo)
+{
+    const auto scale = GetParam();
+    Background background;
+    background.setBounds (0, 0, 430, 300);
+    const auto image = background.createComponentSnapshot (background.getLocalBounds(), true, scale);
+    const auto px = [scale] (float editorPixels) { return static_cast<int> (editorPixels * scale); };
+
+    // The lower line of the logo: below the mark and "OKU", within logoBounds;
+    // its ink is white where a stem covers whole pixels, lighter grey at its edges.
+    const juce::Rectangle<int> line (px (30.0f), px (11.0f + 25.0f), px (71.0f), px (10.0f));
+    auto rows = 0, first = line.getRight(), end = line.getX();
+    for (auto y = line.getY(); y < line.getBottom(); ++y)
+        rows += countPixels (image, { line.getX(), y, line.getWidth(), 1 }, isCaptionLight) > 0 ? 1 : 0;
+    for (auto x = line.getX(); x < line.getRight(); ++x)
+        if (countPixels (image, { x, line.getY(), 1, line.getHeight() }, isCaptionLight) > 0)
+        {
+            first = std::min (first, x);
+            end = x + 1;
+        }
+
+    EXPECT_GE (rows, px (6.0f)) << "letter height in pixels";
+    EXPECT_GE (end - first, px (66.0f)) << "ink from " << first << " to " << end;
 }
+
+INSTANTIATE_TEST_SUITE_P (Scales, LogoScaleTest, testing::Values (1.0f, 1.25f, 2.0f));
 } // namespace

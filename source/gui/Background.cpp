@@ -1,8 +1,8 @@
 #include "Background.h"
 
 #include "GuiConstants.h"
+#include "Logo.h"
 #include "StreakRandom.h"
-#include "VornResources.h"
 
 namespace vorn::gui
 {
@@ -84,18 +84,12 @@ void drawEngravedText (juce::Graphics& g, const juce::String& text, const juce::
 } // namespace
 
 Background::Background()
-    : Background (vorn_resources::okulogo_png, static_cast<size_t> (vorn_resources::okulogo_pngSize))
-{
-}
-
-Background::Background (const void* logoPngData, size_t logoPngSize)
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, false);
     setBufferedToImage (true);
     // A picture with nothing a screen reader could use.
     setAccessible (false);
-    logo = juce::ImageCache::getFromMemory (logoPngData, static_cast<int> (logoPngSize));
 }
 
 Background::~Background() = default;
@@ -118,20 +112,11 @@ void Background::drawPanelBackground (juce::Graphics& g)
 
 void Background::drawLogo (juce::Graphics& g) const
 {
-    if (! logo.isValid())
-        return;
-
-    const auto height = 34.0f;
-    const auto width = static_cast<float> (logo.getWidth()) * height / static_cast<float> (logo.getHeight());
-    const auto x = static_cast<float> (logoBounds.getX());
-    const auto y = static_cast<float> (logoBounds.getY());
+    const auto topLeft = logoBounds.getTopLeft().toFloat();
 
     // The logo's shape in translucent black, one pixel higher, as its shadow.
-    g.setColour (black.withAlpha (0.5f));
-    g.drawImage (logo, { x, y - 1.0f, width, height }, juce::RectanglePlacement::stretchToFit, true);
-
-    g.setOpacity (1.0f);
-    g.drawImage (logo, { x, y, width, height }, juce::RectanglePlacement::stretchToFit, false);
+    Logo::draw (g, *fonts, black.withAlpha (0.5f), topLeft.translated (0.0f, -1.0f), 34.0f);
+    Logo::draw (g, *fonts, white, topLeft, 34.0f);
 }
 
 void Background::drawCaptions (juce::Graphics& g) const

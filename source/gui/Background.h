@@ -12,11 +12,7 @@ namespace vorn::gui
 class Background : public juce::Component
 {
 public:
-    /** Draws the logo compiled into the plug-in. */
     Background();
-    /** Draws the logo decoded from the given PNG data; data that does not
-        decode leaves the panel without a logo. */
-    Background (const void* logoPngData, size_t logoPngSize);
     ~Background() override;
 
     void paint (juce::Graphics&) override;
@@ -29,7 +25,6 @@ private:
     void drawCaptions (juce::Graphics&) const;
 
     juce::SharedResourcePointer<SharedFonts> fonts;
-    juce::Image logo;
 
     JUCE_DECLARE_NON_COPYABLE (Background)
 };
