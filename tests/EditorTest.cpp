@@ -340,6 +340,19 @@ TEST (EditorZoom, ARightClickOnThePanelOpensTheMenuAndALeftClickDoesNot)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
 }
 
+TEST (EditorZoom, MultipliesWithTheHostsDisplayScale)
+{
+    OpenEditor open;
+    auto& editor = dynamic_cast<VornAudioProcessorEditor&> (*open.editor);
+    editor.setScaleFactor (2.0f);
+    chooseZoom (editor, "150 %");
+
+    // The knob's area as the host's window holds it: zoom times display scale.
+    auto& knob = open.skimmingKnob();
+    EXPECT_EQ (editor.getLocalArea (&knob, knob.getLocalBounds().toFloat()).transformedBy (editor.getTransform()),
+               juce::Rectangle<float> (21.0f, 77.0f, 198.0f, 198.0f) * 3.0f);
+}
+
 struct ZoomStateCase
 {
     const char* name;
