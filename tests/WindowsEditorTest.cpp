@@ -29,7 +29,7 @@ const Probe probes[] {
     { "Output's top tick, lit at 0 dB", 319, 120, 0x48aa84 },
     { "Skimming's read-out plate", 95, 262, 0x0d0c0b },
     { "Output's read-out plate", 300, 262, 0x0d0c0b },
-    { "button A, lit", 183, 34, 0x25684f },
+    { "button A, lit", 183, 34, 0x225f48 },
     { "button B, dark", 223, 34, 0x161412 },
     { "the panel between the knobs", 215, 150, 0x1a1c1e },
 };
