@@ -401,9 +401,10 @@ TEST_P (ScreenshotTest, IsThePanelAtItsScaleAndZoom)
                                 "--slot", "B", "--clip", "--scale", juce::String (c.scale), "--zoom", juce::String (c.zoomPercent) });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
+    // The window is whole pixels at its zoom; the picture is the window at its scale.
     const auto image = juce::ImageFileFormat::loadFrom (file ("panel.png"));
-    ASSERT_EQ (image.getWidth(), at (430));
-    ASSERT_EQ (image.getHeight(), at (300));
+    ASSERT_EQ (image.getWidth(), c.scale * (430 * c.zoomPercent / 100));
+    ASSERT_EQ (image.getHeight(), c.scale * (300 * c.zoomPercent / 100));
 
     // The panel's fill, away from every widget and caption.
     const auto panel = image.getPixelAt (at (200), at (140));
