@@ -67,7 +67,7 @@ const juce::String shortTip = "Double-click to type a value";
 const juce::String longTip = "Skimming: how much of the Vorn curve is applied.\n"
                              "Drag or scroll to adjust, hold Shift for fine control, double-click to reset.";
 
-TEST (LookAndFeelTooltip, IsTheTextWithItsMarginsAndWrapsAt230)
+TEST (LookAndFeelTooltip, IsTheTextWithItsMarginsAndWrapsAt260)
 {
     LookAndFeel lookAndFeel;
     const auto font = juce::Font (juce::SharedResourcePointer<SharedFonts>()->getSansFont (12.0f, 0.02f));
@@ -76,11 +76,11 @@ TEST (LookAndFeelTooltip, IsTheTextWithItsMarginsAndWrapsAt230)
     EXPECT_EQ (oneLine.getWidth(), static_cast<int> (std::ceil (SharedFonts::getTextWidth (font, shortTip))) + 18);
     EXPECT_EQ (oneLine.getHeight(), static_cast<int> (std::ceil (font.getHeight())) + 12);
 
-    // Whole lines at most 230 px wide: the forced break and at least one wrap.
+    // Whole lines at most 260 px wide: the forced break and at least one wrap.
     const auto wrapped = freeTip (lookAndFeel, longTip);
     const auto lineHeight = oneLine.getHeight() - 12;
-    EXPECT_LE (wrapped.getWidth(), 230 + 18);
-    EXPECT_GT (wrapped.getWidth(), 180 + 18);
+    EXPECT_LE (wrapped.getWidth(), 260 + 18);
+    EXPECT_GT (wrapped.getWidth(), 200 + 18);
     EXPECT_EQ ((wrapped.getHeight() - 12) % lineHeight, 0);
     EXPECT_GE ((wrapped.getHeight() - 12) / lineHeight, 3);
 }

@@ -10,7 +10,7 @@ namespace
 // measuring and drawing share these so both wrap at the same places.
 constexpr int tooltipSideMargin = 9;
 constexpr int tooltipTopMargin = 6;
-constexpr float tooltipWrapWidth = 230.0f;
+constexpr float tooltipWrapWidth = 260.0f;
 
 juce::TextLayout layOut (const juce::String& text, const juce::Font& font, juce::Colour colour,
                          float maximumWidth, std::optional<juce::Justification> justification = {})
@@ -23,6 +23,21 @@ juce::TextLayout layOut (const juce::String& text, const juce::Font& font, juce:
     juce::TextLayout layout;
     layout.createLayout (attributed, maximumWidth);
     return layout;
+}
+
+/** Whether a line of the layout holds a single word of a text of several. */
+bool hasALoneWordOnALine (const juce::TextLayout& layout, const juce::String& text)
+{
+    if (juce::StringArray::fromTokens (text, " \n", {}).size() < 2)
+        return false;
+
+    for (auto i = 0; i < layout.getNumLines(); ++i)
+    {
+        const auto range = layout.getLine (i).stringRange;
+        if (juce::StringArray::fromTokens (text.substring (range.getStart(), range.getEnd()), " \n", {}).size() == 1)
+            return true;
+    }
+    return false;
 }
 
 /** Keeps a rectangle inside an area; where it does not fit, its top-left
@@ -74,6 +89,13 @@ juce::Font LookAndFeel::getTooltipFont() const { return fonts->getSansFont (12.0
 
 juce::TextLayout LookAndFeel::layOutTooltip (const juce::String& tipText) const
 {
+    // The widest layout, up to the wrap width, that leaves no word alone on a
+    // line: the widths of the same text differ between platforms' font
+    // rendering, so the width is found for each tip rather than fixed.
+    for (auto width = tooltipWrapWidth; width >= 120.0f; width -= 10.0f)
+        if (auto layout = layOut (tipText, getTooltipFont(), textColour, width); ! hasALoneWordOnALine (layout, tipText))
+            return layout;
+
     return layOut (tipText, getTooltipFont(), textColour, tooltipWrapWidth);
 }
 

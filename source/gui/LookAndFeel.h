@@ -22,7 +22,8 @@ public:
                                            juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
-    /** A tip's text laid out as the tip shows it, wrapped at the tips' width. */
+    /** A tip's text laid out as the tip shows it: wrapped at 260 px, or as
+        much narrower as keeps every line from holding a lone word. */
     juce::TextLayout layOutTooltip (const juce::String& tipText) const;
 
 private:
