@@ -12,6 +12,33 @@ using namespace gui_test;
 // script), and they run one at a time because they move the one pointer.
 namespace
 {
+const juce::Point<int> dragStart (300, 200);
+
+/** Presses at the drag's start, moves the pointer through the positions with
+    a drag event at each, and releases. */
+void drag (BoundKnob& bound, bool fine, const std::vector<juce::Point<int>>& positions)
+{
+    const auto modifiers = fine ? leftButtonWithShift : leftButton;
+    juce::Desktop::setMousePosition (dragStart);
+    bound.knob.mouseDown (mouseEvent (bound.knob, modifiers));
+    for (const auto position : positions)
+    {
+        juce::Desktop::setMousePosition (position);
+        bound.knob.mouseDrag (mouseEvent (bound.knob, modifiers));
+    }
+    bound.knob.mouseUp (mouseEvent (bound.knob, {}));
+}
+
+/** The parameter's value after the drag, one change gesture, and the hidden
+    pointer back where the drag started. */
+void expectOneGestureEndingAt (BoundKnob& bound, double expected)
+{
+    EXPECT_NEAR (plainValue (bound.processor, bound.id), expected, 1e-6);
+    EXPECT_EQ (bound.gestures.begins, 1);
+    EXPECT_EQ (bound.gestures.ends, 1);
+    EXPECT_EQ (juce::Desktop::getMousePosition(), dragStart);
+}
+
 struct DragCase
 {
     const char* name;
@@ -32,18 +59,8 @@ TEST_P (KnobDragTest, OneStepMovesTheParameterInOneGestureAndThePointerComesBack
     BoundKnob bound (c.parameterId, 56.0f);
     bound.knob.setValue (c.start, juce::sendNotificationSync);
 
-    const juce::Point<int> start (300, 200);
-    const auto modifiers = c.fine ? leftButtonWithShift : leftButton;
-    juce::Desktop::setMousePosition (start);
-    bound.knob.mouseDown (mouseEvent (bound.knob, modifiers));
-    juce::Desktop::setMousePosition ((start.toFloat() + c.movement).roundToInt());
-    bound.knob.mouseDrag (mouseEvent (bound.knob, modifiers));
-    bound.knob.mouseUp (mouseEvent (bound.knob, {}));
-
-    EXPECT_NEAR (plainValue (bound.processor, c.parameterId), c.expected, 1e-6);
-    EXPECT_EQ (bound.gestures.begins, 1);
-    EXPECT_EQ (bound.gestures.ends, 1);
-    EXPECT_EQ (juce::Desktop::getMousePosition(), start);
+    drag (bound, c.fine, { (dragStart.toFloat() + c.movement).roundToInt() });
+    expectOneGestureEndingAt (bound, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Steps, KnobDragTest, testing::Values (
@@ -97,29 +114,19 @@ TEST_P (KnobDragPathTest, TheValueDependsOnlyOnThePathNotOnTheEventSize)
     BoundKnob bound (c.parameterId, 56.0f);
     bound.knob.setValue (c.start, juce::sendNotificationSync);
 
-    const juce::Point<int> start (300, 200);
-    const auto modifiers = c.fine ? leftButtonWithShift : leftButton;
-    juce::Desktop::setMousePosition (start);
-    bound.knob.mouseDown (mouseEvent (bound.knob, modifiers));
-
-    auto position = start;
+    std::vector<juce::Point<int>> path;
+    auto position = dragStart;
     for (const auto offset : { juce::Point<int> (c.right, -c.up), juce::Point<int> (0, c.thenDown) })
     {
         if (offset.isOrigin())
             continue;
         for (const auto step : eventsAlong (position, offset, eventSize))
-        {
-            juce::Desktop::setMousePosition (step);
-            bound.knob.mouseDrag (mouseEvent (bound.knob, modifiers));
-        }
+            path.push_back (step);
         position += offset;
     }
-    bound.knob.mouseUp (mouseEvent (bound.knob, {}));
 
-    EXPECT_NEAR (plainValue (bound.processor, c.parameterId), c.expected, 1e-6);
-    EXPECT_EQ (bound.gestures.begins, 1);
-    EXPECT_EQ (bound.gestures.ends, 1);
-    EXPECT_EQ (juce::Desktop::getMousePosition(), start);
+    drag (bound, c.fine, path);
+    expectOneGestureEndingAt (bound, c.expected);
 }
 
 // 260 px for the full range (1600 px with Shift), horizontal motion at half
