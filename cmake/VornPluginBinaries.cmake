@@ -66,7 +66,7 @@ function(vorn_finish_plugin_binaries shared_code_target)
             COMMAND "${CMAKE_COMMAND}"
                 "-DBUNDLE_DIR=$<TARGET_FILE_DIR:${shared_code_target}_LV2>"
                 "-DPLUGIN_URI=${plugin_uri}"
-                -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VornLv2About.cmake"
+                -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VornLv2Turtle.cmake"
             VERBATIM)
     endif()
 endfunction()

@@ -11,7 +11,9 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
-    lilv-utils lv2-dev xdotool
+    lilv-utils lv2-dev serdi xdotool
+    libjack-jackd2-dev jackd2
+    dpkg-dev file lintian desktop-file-utils
     espeak-ng
     "$@"
 )

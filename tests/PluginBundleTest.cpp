@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,5 +74,25 @@ TEST (Lv2Bundle, HostsFileVornAsAnEqualiserUnderGplThreeOrLater)
     EXPECT_NE (turtle.find ("doap:license <http://spdx.org/licenses/GPL-3.0-or-later>"), std::string::npos) << turtle;
     EXPECT_NE (turtle.find ("lv2:EQPlugin"), std::string::npos) << turtle;
     std::remove (description.c_str());
+}
+
+// The parameters' ranges as a Turtle parser reads them from dsp.ttl: every
+// default, minimum and maximum a decimal (a float to LV2), never an integer.
+TEST (Lv2Bundle, WritesEveryParameterRangeAsADecimal)
+{
+    const auto binary = HostedPlugin::lv2Binary().toStdString();
+    const auto dsp = binary.substr (0, binary.rfind ('/')) + "/dsp.ttl";
+    std::istringstream triples (outputOf ("serdi -i turtle -o ntriples '" + dsp + "'"));
+
+    const std::regex range (R"(^<[^>]*:(\w+Param)> <http://lv2plug.in/ns/lv2core#(default|minimum|maximum)> (.*) \.$)");
+    std::set<std::string> ranges;
+    for (std::string line; std::getline (triples, line);)
+        if (std::smatch match; std::regex_match (line, match, range))
+            ranges.insert (match[1].str() + " " + match[2].str() + " " + match[3].str());
+
+    const auto decimal = [] (const char* value) { return std::string ("\"") + value + "\"^^<http://www.w3.org/2001/XMLSchema#decimal>"; };
+    EXPECT_EQ (ranges, (std::set<std::string> {
+        "DryWetParam default " + decimal ("0.0"), "DryWetParam minimum " + decimal ("0.0"), "DryWetParam maximum " + decimal ("1.0"),
+        "MasterGainParam default " + decimal ("0.0"), "MasterGainParam minimum " + decimal ("-24.0"), "MasterGainParam maximum " + decimal ("0.0") }));
 }
 } // namespace
