@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Vorn (VST3, LV2 and Standalone on Linux), installs the plug-ins where
-# hosts look for them, and renders a short demo through the real processor.
+# hosts look for them, makes the Linux downloads (a Debian package and a
+# tarball) in dist/, and renders a short demo through the real processor.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,7 +13,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 build_dir=build
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build_dir" --parallel "$(nproc)" --target Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn-benchmark
+cmake --build "$build_dir" --parallel "$(nproc)" --target Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn-benchmark vorn_package_files
 
 artefacts="$build_dir/Vorn_artefacts/Release"
 
@@ -25,6 +26,14 @@ install_bundle() {
 
 install_bundle "$artefacts/VST3/Vorn.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Vorn.lv2" "$HOME/.lv2"
+
+# The downloads: cpack works in the build folder, dist/ receives the two files.
+(cd "$build_dir" && cpack -B packages >/dev/null)
+version=$(cat VERSION)
+deb=vorn_${version}_$(dpkg --print-architecture).deb
+tarball=Vorn-${version}-linux-$(uname -m).tar.gz
+mkdir -p dist
+cp "$build_dir/packages/$deb" "$build_dir/packages/$tarball" dist/
 
 # The demo: a spoken sentence rendered dry and through the full curve, and
 # the curve measured from the processor itself.
@@ -39,8 +48,10 @@ echo
 "$render" --screenshot demo/vorn-editor.png --skimming 37 --output -6.5
 
 echo
-echo "Vorn $(cat VERSION) is built."
+echo "Vorn $version is built."
 echo "  VST3 plug-in:   $HOME/.vst3/Vorn.vst3"
 echo "  LV2 plug-in:    $HOME/.lv2/Vorn.lv2"
 echo "  Standalone app: $(realpath "$artefacts/Standalone/Vorn")"
 echo "  Demo:           $(realpath demo)/speech.wav -> speech-dry.wav, speech-vorn.wav, vorn-curve.png, vorn-editor.png"
+echo "  Packages:       $(realpath dist)/$deb (sudo apt install ./dist/$deb)"
+echo "                  $(realpath dist)/$tarball (unpack, then ./install.sh)"

@@ -5,7 +5,10 @@
 # - dsp.ttl gets every parameter's default, minimum and maximum written as a
 #   decimal: JUCE prints whole-number values as integers ("lv2:minimum -24"),
 #   which Turtle types xsd:integer, so lint tools fail the float parameters
-#   and strict hosts may read the ranges as integers.
+#   and strict hosts may read the ranges as integers;
+# - and the maintainer's e-mail address as a mailto: IRI: JUCE writes the bare
+#   address, which hosts resolve against the bundle's folder
+#   (file:///.../Vorn.lv2/support@...).
 foreach(required BUNDLE_DIR PLUGIN_URI)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "VornLv2Turtle.cmake needs -D${required}=...")
@@ -64,5 +67,13 @@ if(NOT range_line_count EQUAL expected_count OR NOT decimal_line_count EQUAL exp
                         "${decimal_line_count} of them plain decimals (expected ${expected_count} of each): "
                         "JUCE's Turtle has changed")
 endif()
+
+string(REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" dsp_text "${dsp_text}")
+string(REGEX MATCHALL "foaf:mbox <[^>]*>" mailboxes "${dsp_text}")
+foreach(mailbox IN LISTS mailboxes)
+    if(NOT mailbox MATCHES "^foaf:mbox <mailto:[^:>]+@[^>]+>$")
+        message(FATAL_ERROR "${dsp}: '${mailbox}' is no mailto: address: JUCE's Turtle has changed")
+    endif()
+endforeach()
 
 file(WRITE "${dsp}" "${dsp_text}")

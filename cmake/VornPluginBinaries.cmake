@@ -68,5 +68,7 @@ function(vorn_finish_plugin_binaries shared_code_target)
                 "-DPLUGIN_URI=${plugin_uri}"
                 -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VornLv2Turtle.cmake"
             VERBATIM)
+        # A change to the step relinks the plug-in, so that the step runs again.
+        set_property(TARGET ${shared_code_target}_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/VornLv2Turtle.cmake")
     endif()
 endfunction()

@@ -121,7 +121,7 @@ check_arm64() {
         libasound2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 \
         libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libgtest-dev:arm64 \
         libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 \
-        libxext-dev:arm64 libxcomposite-dev:arm64
+        libxext-dev:arm64 libxcomposite-dev:arm64 libjack-jackd2-dev:arm64
 
     # The installed JUCE's modules are plain source; its build tools are the
     # build machine's own, as a cross build needs them.

@@ -61,9 +61,11 @@ std::string lv2info (const std::string& arguments)
     return outputOf ("LV2_PATH='" + buildTreeFolder + ":/usr/lib/lv2' lv2info " + arguments + " '" VORN_LV2_URI "'");
 }
 
-TEST (Lv2Bundle, HostsFileVornAsAnEqualiserUnderGplThreeOrLater)
+TEST (Lv2Bundle, HostsFileVornAsAnEqualiserUnderGplThreeOrLaterWithItsMakersAddress)
 {
-    EXPECT_NE (lv2info ("").find ("Class:             Equaliser Plugin"), std::string::npos);
+    const auto info = lv2info ("");
+    EXPECT_NE (info.find ("Class:             Equaliser Plugin"), std::string::npos) << info;
+    EXPECT_NE (info.find ("Author Email:      mailto:support@" VORN_WEBSITE_HOST "\n"), std::string::npos) << info;
 
     const auto description = testing::TempDir() + "vorn-lv2info.ttl";
     std::remove (description.c_str());

@@ -6,10 +6,12 @@ namespace
 {
 /** A ring with three level lines of falling length inside it: a lens over a
     signal, the laboratory's mark. */
+constexpr float markSize = 25.0f;
+
 juce::Path mark()
 {
     juce::Path path;
-    const juce::Point<float> centre (12.5f, 12.5f);
+    const juce::Point<float> centre (markSize / 2.0f, markSize / 2.0f);
     juce::Path ring;
     ring.addEllipse (juce::Rectangle<float> (22.6f, 22.6f).withCentre (centre));
     juce::PathStrokeType (2.4f).createStrokedPath (path, ring);
@@ -60,5 +62,11 @@ void Logo::draw (juce::Graphics& g, const SharedFonts& fonts, juce::Colour colou
     const auto scale = height / designHeight;
     g.setColour (colour);
     g.fillPath (artwork (fonts), juce::AffineTransform::scale (scale).translated (topLeft));
+}
+
+void Logo::drawMark (juce::Graphics& g, juce::Colour colour, juce::Rectangle<float> square)
+{
+    g.setColour (colour);
+    g.fillPath (mark(), juce::AffineTransform::scale (square.getWidth() / markSize).translated (square.getPosition()));
 }
 } // namespace vorn::gui

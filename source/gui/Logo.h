@@ -19,5 +19,9 @@ public:
     /** Draws the logo in one colour with its top-left corner at the given
         point, scaled to the given height. */
     static void draw (juce::Graphics&, const SharedFonts&, juce::Colour, juce::Point<float> topLeft, float height);
+
+    /** Draws the logo's mark alone (the ring with its three lines) in one
+        colour, filling the given square: the app's icon uses it. */
+    static void drawMark (juce::Graphics&, juce::Colour, juce::Rectangle<float> square);
 };
 } // namespace vorn::gui
