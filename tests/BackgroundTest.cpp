@@ -89,6 +89,19 @@ TEST_F (BackgroundPixels, PanelIsItsDarkGrey)
     }
 }
 
+// The brushed texture: in an open stretch of panel, fine streaks a level or
+// two lighter and darker than the grey, where a flat fill would be one value.
+TEST_F (BackgroundPixels, PanelIsBrushedWithLightAndDarkStreaks)
+{
+    const juce::Rectangle<int> openPanel { 30, 100, 170, 130 };
+    const auto grey = juce::Colour (0xff1b1d1f);
+    const auto lighter = countPixels (*image, openPanel, [&] (juce::Colour c) { return c.getGreen() > grey.getGreen(); });
+    const auto darker = countPixels (*image, openPanel, [&] (juce::Colour c) { return c.getGreen() < grey.getGreen(); });
+    const auto area = openPanel.getWidth() * openPanel.getHeight();
+    EXPECT_GT (lighter, area / 20) << "of " << area;
+    EXPECT_GT (darker, area / 20) << "of " << area;
+}
+
 TEST_F (BackgroundPixels, BevelIsBrightOnTopAndDarkOnTheRightAndBottom)
 {
     for (auto x : { 50, 215, 380 })

@@ -93,6 +93,89 @@ TEST (HeaderButton, ShowsLitWhilePressedAndPointsWithAHand)
     EXPECT_TRUE (isBrightGreen (painted (false).getPixelAt (8, 12)));
 }
 
+/** The unlit face with its letter drawn as given (nothing for no letter). */
+juce::Image unlitFaceWith (const std::function<void (juce::Graphics&, const juce::Font&)>& drawLetter)
+{
+    const juce::SharedResourcePointer<vorn::gui::SharedFonts> fonts;
+    const auto font = fonts->getSansFont (12.0f, 0.06f);
+    juce::Image image (juce::Image::ARGB, 36, 24, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff1b1d1f));
+    vorn::gui::drawHeaderButtonFace (g, "", font, juce::Colour (0xff42b78a), false, false, { 0.0f, 0.0f, 36.0f, 24.0f });
+    drawLetter (g, font);
+    return image;
+}
+
+// The unlit letter's soft edge: the glyph's partly covered edge pixels,
+// where a single pass of the letter leaves them between the key and the
+// letter's green, are lifted by the stacked translucent passes more than
+// half of the way to the full green (a single pass lifts them not at all).
+TEST (HeaderButtonFace, TheUnlitLettersEdgeGlowsMoreThanHalfWayToItsFullGreen)
+{
+    const auto key = unlitFaceWith ([] (auto&, auto&) {});
+    const auto onePass = unlitFaceWith ([] (juce::Graphics& g, const juce::Font& font)
+    {
+        g.setFont (font);
+        g.setColour (juce::Colour (0xff42b78a));
+        g.drawText ("A", juce::Rectangle<int> (0, 0, 36, 24), juce::Justification::centred, false);
+    });
+    const auto face = buttonFace (false, false);
+
+    const auto fullGreen = 0xb7;
+    auto edgePixels = 0;
+    double lift = 0.0, room = 0.0;
+    for (auto y = 0; y < 24; ++y)
+        for (auto x = 0; x < 36; ++x)
+        {
+            const auto keyGreen = key.getPixelAt (x, y).getGreen(), onePassGreen = onePass.getPixelAt (x, y).getGreen();
+            const auto coverage = static_cast<double> (onePassGreen - keyGreen) / (fullGreen - keyGreen);
+            if (coverage > 0.15 && coverage < 0.85)
+            {
+                ++edgePixels;
+                lift += face.getPixelAt (x, y).getGreen() - onePassGreen;
+                room += fullGreen - onePassGreen;
+            }
+        }
+
+    ASSERT_GT (edgePixels, 8);
+    EXPECT_GT (lift / room, 0.5) << "over " << edgePixels << " edge pixels";
+}
+
+// Hovered the way a user hovers it: a mouse-enter event, which the button
+// turns into its over state, and its own paint(), which hands that state on.
+TEST (HeaderButton, AMouseOverGlowsTheUnlitKeyAndLeavingRestoresIt)
+{
+    vorn::gui::HeaderButton button ("A");
+    button.setBounds (0, 0, 36, 24);
+    button.setVisible (true);
+    const auto painted = [&button]
+    {
+        juce::Image onThePanel (juce::Image::ARGB, 36, 24, true);
+        juce::Graphics g (onThePanel);
+        g.fillAll (juce::Colour (0xff1b1d1f));
+        button.paintEntireComponent (g, false);
+        return onThePanel;
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (auto y = 0; y < 24; ++y)
+            for (auto x = 0; x < 36; ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto before = painted();
+    EXPECT_TRUE (same (before, buttonFace (false, false)));
+
+    static_cast<juce::Component&> (button).mouseEnter (mouseEvent (button, {}));
+    EXPECT_TRUE (button.isOver());
+    EXPECT_TRUE (same (painted(), buttonFace (false, true)));
+
+    static_cast<juce::Component&> (button).mouseExit (mouseEvent (button, {}));
+    EXPECT_TRUE (same (painted(), before));
+}
+
 /** A release on a hot spot: where, and whether the press was dragged. */
 juce::MouseEvent release (juce::Component& hotSpot, juce::Point<float> position, bool dragged)
 {
