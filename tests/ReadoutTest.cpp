@@ -1,4 +1,6 @@
 #include "GuiTestHelpers.h"
+#include "PendingMessages.h"
+#include "TestDesktop.h"
 #include "gui/Knob.h"
 #include "gui/Readout.h"
 #include "gui/SharedFonts.h"
@@ -114,6 +116,33 @@ TEST (ReadoutTyping, ACommittedValueReachesTheParameterInOneGestureAndTheTextIsC
     EXPECT_EQ (bound.readout.getText(), "13");
     EXPECT_EQ (bound.gestures.begins, 1);
     EXPECT_EQ (bound.gestures.ends, 1);
+}
+
+// Typed, then left for another window (the host's, say): the field loses
+// the keyboard focus, and what was typed is committed as Return would.
+TEST (ReadoutTyping, ATypedValueIsCommittedWhenTheFocusMovesAway)
+{
+    BoundReadout bound ("DryWetParam", Unit::percentage);
+    juce::Component window;
+    window.setBounds (0, 0, 100, 40);
+    window.addAndMakeVisible (bound.readout);
+    test_desktop::putOnDesktop (window);
+    window.setVisible (true);
+
+    bound.readout.showEditor();
+    auto* editor = bound.readout.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (editor->hasKeyboardFocus (false)) << "the display gave the window no focus";
+    editor->insertTextAtCaret ("42");
+
+    editor->giveAwayKeyboardFocus();
+    deliverPendingMessages();
+    EXPECT_EQ (bound.readout.getCurrentTextEditor(), nullptr) << "the field closes";
+    EXPECT_NEAR (plainValue (bound.processor, "DryWetParam"), 0.42f, 1e-6f);
+    EXPECT_EQ (bound.readout.getText(), "42");
+    EXPECT_EQ (bound.gestures.begins, 1);
+    EXPECT_EQ (bound.gestures.ends, 1);
+    window.removeFromDesktop();
 }
 
 TEST (ReadoutTyping, TheSameValueTypedDifferentlyGoesBackToItsCanonicalText)
