@@ -1,4 +1,6 @@
 #include "GuiTestHelpers.h"
+#include "TestDesktop.h"
+#include "gui/GuiConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P (Paths, KnobDragPathTest, testing::Combine (testing::Va
     PathCase { "skimming_104_right_fine_snaps_once", "DryWetParam", 0.0, 0, 0, 104, true, 0.03 },
     PathCase { "skimming_over_the_top_and_back", "DryWetParam", 0.9, 52, 26, 0, false, 0.90 },
     PathCase { "output_52_up", "MasterGainParam", -12.0, 52, 0, 0, false, -7.2 },
-    PathCase { "output_40_down_fine", "MasterGainParam", -12.0, 0, 40, 0, true, -12.6 }),
+    PathCase { "output_40_down_fine", "MasterGainParam", -12.0, 0, 40, 0, true, -12.6 },
+    PathCase { "skimming_800_down_fine", "DryWetParam", 0.75, 0, 800, 0, true, 0.25 }),
     testing::Values (1, 2, 4, 13)),
     [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_in_" + std::to_string (std::get<1> (info.param)) + "px_events"; });
 
@@ -165,4 +168,71 @@ TEST (KnobDrag, DoubleClickResetsAndStartsNoDrag)
     EXPECT_EQ (plainValue (bound.processor, "DryWetParam"), 0.0f);
 }
 
+/** The knob as it paints itself now, and its face drawn hovered or not at
+    its present value, for comparison. */
+juce::Image paintedKnob (vorn::gui::Knob& knob)
+{
+    juce::Image image (juce::Image::ARGB, knob.getWidth(), knob.getHeight(), true);
+    juce::Graphics g (image);
+    knob.paintEntireComponent (g, false);
+    return image;
+}
+
+juce::Image knobFace (vorn::gui::Knob& knob, bool hovered)
+{
+    juce::Image image (juce::Image::ARGB, knob.getWidth(), knob.getHeight(), true);
+    juce::Graphics g (image);
+    const auto rotary = knob.getRotaryParameters();
+    vorn::gui::drawKnobFace (g, vorn::gui::accentColour, hovered, knob.getWidth() / 2.0f, knob.getHeight() / 2.0f, 56.0f,
+                             static_cast<float> (knob.valueToProportionOfLength (knob.getValue())),
+                             rotary.startAngleRadians, rotary.endAngleRadians);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (auto y = 0; y < a.getHeight(); ++y)
+        for (auto x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// The pointer events reach the knob through its window, as the display's
+// do: press on the knob, drag to the right beyond its round hit area (1.35 x
+// the radius) while still inside its square, and the ticks stay lit as
+// hovered until the button is released.
+TEST (KnobDrag, TheTicksStayHoveredWhileADragTakesThePointerOutsideTheKnobsCircle)
+{
+    BoundKnob bound ("DryWetParam", 56.0f);
+    bound.knob.setValue (0.5, juce::sendNotificationSync);
+    test_desktop::putOnDesktop (bound.knob);
+    bound.knob.setVisible (true);
+    auto* peer = bound.knob.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto centre = bound.knob.getLocalBounds().getCentre().toFloat();
+    // The knob reads the display's pointer, which moves with each event.
+    auto send = [&bound, peer, time = juce::Time::currentTimeMillis()] (juce::Point<float> at, juce::ModifierKeys buttons) mutable
+    {
+        juce::Desktop::setMousePosition (bound.knob.localPointToGlobal (at).roundToInt());
+        time += 20;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    };
+
+    send (centre, {});
+    send (centre, leftButton);
+    const auto outside = centre + juce::Point<float> (1.35f * 56.0f + 10.0f, 0.0f);
+    for (auto x = centre.x + 5.0f; x <= outside.x; x += 5.0f)
+        send ({ x, centre.y }, leftButton);
+
+    ASSERT_FALSE (bound.knob.hitTest (juce::roundToInt (outside.x), juce::roundToInt (outside.y)));
+    ASSERT_TRUE (bound.knob.getLocalBounds().contains (outside.toInt()));
+    EXPECT_GT (bound.knob.getValue(), 0.5) << "the drag moved the knob";
+    EXPECT_TRUE (samePixels (paintedKnob (bound.knob), knobFace (bound.knob, true))) << "the ticks dimmed mid-drag";
+
+    send (outside, {});
+    bound.knob.removeFromDesktop();
+}
 } // namespace
