@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite, then runs the unit tests
-# again in a separate AddressSanitizer/UndefinedBehaviorSanitizer build.
+# again in a separate AddressSanitizer/UndefinedBehaviorSanitizer build, and
+# the tests where threads meet in a ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,5 +22,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs" --target vorn_tests vorn_pointer_tests
 (cd build-sanitize && xvfb-run -a ctest --no-tests=error --output-on-failure --parallel "$jobs" -L unit)
+
+# Where the audio thread and the message thread meet, under ThreadSanitizer:
+# the unit tests (editors opened and closed while audio runs and clips,
+# parameters and slots changed during processing), the real-time tests, and
+# the built plug-ins in JUCE's hosts, all built with it.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/thread-sanitizer.supp"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_THREAD_SANITIZE=ON -DVORN_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan --parallel "$jobs" --target vorn_tests vorn_realtime_tests vorn_host_tests vorn_host_realtime_tests
+(cd build-tsan && xvfb-run -a ctest --no-tests=error --output-on-failure --parallel "$jobs" -L 'unit|realtime|host')
 
 echo "All tests passed."

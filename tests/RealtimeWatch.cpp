@@ -44,47 +44,57 @@ RealtimeWatch::Counts RealtimeWatch::end()
     return { allocations, mutexLocks };
 }
 
+// The counting functions hand each request on to the allocator that would
+// otherwise have served it: glibc's, or under ThreadSanitizer the
+// sanitizer's own, which must see every block it is later asked to free.
+// (The mutex functions find the sanitizer's versions through RTLD_NEXT.)
+#if VORN_ALLOCATE_THROUGH_THREAD_SANITIZER
+ #define VORN_NEXT_ALLOCATOR(name) __interceptor_##name
+#else
+ #define VORN_NEXT_ALLOCATOR(name) __libc_##name
+#endif
+
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
+void* VORN_NEXT_ALLOCATOR (malloc) (size_t);
+void* VORN_NEXT_ALLOCATOR (calloc) (size_t, size_t);
+void* VORN_NEXT_ALLOCATOR (realloc) (void*, size_t);
+void* VORN_NEXT_ALLOCATOR (memalign) (size_t, size_t);
 
 void* malloc (size_t size)
 {
     countAllocation();
-    return __libc_malloc (size);
+    return VORN_NEXT_ALLOCATOR (malloc) (size);
 }
 
 void* calloc (size_t count, size_t size)
 {
     countAllocation();
-    return __libc_calloc (count, size);
+    return VORN_NEXT_ALLOCATOR (calloc) (count, size);
 }
 
 void* realloc (void* pointer, size_t size)
 {
     countAllocation();
-    return __libc_realloc (pointer, size);
+    return VORN_NEXT_ALLOCATOR (realloc) (pointer, size);
 }
 
 void* aligned_alloc (size_t alignment, size_t size)
 {
     countAllocation();
-    return __libc_memalign (alignment, size);
+    return VORN_NEXT_ALLOCATOR (memalign) (alignment, size);
 }
 
 void* memalign (size_t alignment, size_t size)
 {
     countAllocation();
-    return __libc_memalign (alignment, size);
+    return VORN_NEXT_ALLOCATOR (memalign) (alignment, size);
 }
 
 int posix_memalign (void** result, size_t alignment, size_t size)
 {
     countAllocation();
-    *result = __libc_memalign (alignment, size);
+    *result = VORN_NEXT_ALLOCATOR (memalign) (alignment, size);
     return *result != nullptr ? 0 : ENOMEM;
 }
 
