@@ -16,6 +16,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
 
     const FilterSectionBank& getBank() const noexcept { return bank; }
+    FilterSectionBank& getBank() noexcept { return bank; }
 
 private:
     void applyKeyTable();

@@ -1,7 +1,6 @@
 #include "FilterSectionBank.h"
 
 #include "PortableCoefficients.h"
-#include "SectionPipeline.h"
 
 #include <cmath>
 
@@ -23,6 +22,7 @@ void FilterSectionBank::prepareSections (double, int)
 {
     reset();
     preparedChannels = numChannels;
+    path = SectionPipeline::chosenPath();
 }
 
 bool FilterSectionBank::isUnusableSection (float rate, float frequency, float q, float gainDb)
@@ -93,29 +93,29 @@ FilterSectionBank::SectionState FilterSectionBank::getState (int channel, int se
     return { s.s1[static_cast<size_t> (section)], s.s2[static_cast<size_t> (section)] };
 }
 
+int FilterSectionBank::channelsToFilter (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    return juce::jmin (buffer.getNumChannels(), preparedChannels);
+}
+
+SectionPipeline::Group FilterSectionBank::pipelineGroup() noexcept
+{
+    return { { terms.b0.data(), terms.b1.data(), terms.b2.data(), terms.a1.data(), terms.a2.data() },
+             { state[0].s1.data(), state[1].s1.data() },
+             { state[0].s2.data(), state[1].s2.data() } };
+}
+
 void FilterSectionBank::process (juce::AudioBuffer<float>& buffer)
 {
-    const auto channelsToFilter = juce::jmin (buffer.getNumChannels(), preparedChannels);
-    const auto numSamples = buffer.getNumSamples();
+    const auto group = pipelineGroup();
 
-    if (channelsToFilter == 0 || numSamples == 0)
-        return;
+    SectionPipeline::Chain chain;
+    chain.numChannels = channelsToFilter (buffer);
+    chain.numSamples = buffer.getNumSamples();
+    for (auto channel = 0; channel < chain.numChannels; ++channel)
+        chain.samples[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+    chain.groups = &group;
+    chain.numGroups = 1;
 
-    const SectionPipeline::Terms pipelineTerms { terms.b0.data(), terms.b1.data(), terms.b2.data(), terms.a1.data(), terms.a2.data() };
-
-    if (channelsToFilter == 2)
-        SectionPipeline::processStereo (pipelineTerms,
-                                        { buffer.getWritePointer (0), state[0].s1.data(), state[0].s2.data() },
-                                        { buffer.getWritePointer (1), state[1].s1.data(), state[1].s2.data() },
-                                        numSamples);
-    else
-        SectionPipeline::processMono (pipelineTerms, { buffer.getWritePointer (0), state[0].s1.data(), state[0].s2.data() }, numSamples);
-
-    // As the framework's filter does at the end of every block.
-    for (auto channel = 0; channel < channelsToFilter; ++channel)
-        for (size_t i = 0; i < numSections; ++i)
-        {
-            juce::dsp::util::snapToZero (state[static_cast<size_t> (channel)].s1[i]);
-            juce::dsp::util::snapToZero (state[static_cast<size_t> (channel)].s2[i]);
-        }
+    SectionPipeline::process (path, chain);
 }

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "SectionPipeline.h"
+
 #include <array>
 
 /** Eight second-order peak sections in series, for up to two channels. Every
@@ -29,7 +31,8 @@ public:
 
     FilterSectionBank();
 
-    /** Clears the state of both channels' sections and enables processing. */
+    /** Clears the state of both channels' sections, chooses the kernel's
+        instruction set and enables processing. */
     void prepareSections (double hostSampleRate, int maximumBlockSize);
 
     /** Rebuilds every section's coefficients from the tables, in place,
@@ -46,6 +49,18 @@ public:
 
     /** Filters the buffer in place; leaves it unchanged until prepared. */
     void process (juce::AudioBuffer<float>& buffer);
+
+    /** How many of the buffer's channels process() filters. */
+    int channelsToFilter (const juce::AudioBuffer<float>& buffer) const noexcept;
+
+    /** The sections and their states, for a kernel that runs this bank
+        together with others in one pass. */
+    SectionPipeline::Group pipelineGroup() noexcept;
+
+    /** The kernel's instruction set, chosen when the bank is prepared. Tests
+        and benchmarks set another one the processor can run. */
+    SectionPipeline::Path getPath() const noexcept { return path; }
+    void setPath (SectionPipeline::Path newPath) noexcept { path = newPath; }
 
     /** True when a section with these settings would not be a stable, usable
         peak filter at this rate; such a section is made flat instead. */
@@ -86,4 +101,5 @@ private:
     Terms terms;
     std::array<ChannelState, numChannels> state;
     int preparedChannels = 0;
+    SectionPipeline::Path path = SectionPipeline::Path::scalar;
 };

@@ -166,15 +166,55 @@ void VornAudioProcessor::resetFilters()
     blueStage.reset();
     redStage.reset();
     highPassFilters.reset();
+    highPassS1 = {};
+    highPassS2 = {};
 }
 
-void VornAudioProcessor::processCurve (juce::AudioBuffer<float>& buffer)
+void VornAudioProcessor::useKernelPath (SectionPipeline::Path path)
 {
-    bandStage1.process (buffer);
-    bandStage2.process (buffer);
-    bandStage3.process (buffer);
-    blueStage.process (buffer);
-    redStage.process (buffer);
+    jassert (SectionPipeline::canRun (path));
+    for (auto* bank : { &bandStage1.getBank(), &bandStage2.getBank(), &bandStage3.getBank(), &blueStage.getBank(), &redStage.getBank() })
+        bank->setPath (path);
+}
+
+void VornAudioProcessor::processCurveAndHighPass (juce::AudioBuffer<float>& buffer, int numMixedChannels)
+{
+    // The five stages' sections and the high-pass run as one chain through
+    // the kernel: the same operations, in the same order for each section,
+    // as running each stage over the block and then the high-pass, but with
+    // the sections of all of them at work side by side.
+    const std::array<SectionPipeline::Group, 5> groups { bandStage1.getBank().pipelineGroup(), bandStage2.getBank().pipelineGroup(),
+                                                          bandStage3.getBank().pipelineGroup(), blueStage.getBank().pipelineGroup(),
+                                                          redStage.getBank().pipelineGroup() };
+
+    SectionPipeline::Tail highPass;
+    std::copy_n (highPassFilters.state->getRawCoefficients(), 5, highPass.coefficients.begin());
+    highPass.s1 = { &highPassS1[0], &highPassS1[1] };
+    highPass.s2 = { &highPassS2[0], &highPassS2[1] };
+
+    SectionPipeline::Chain chain;
+    chain.numSamples = buffer.getNumSamples();
+    chain.numChannels = bandStage1.getBank().channelsToFilter (buffer);
+    for (auto channel = 0; channel < chain.numChannels; ++channel)
+        chain.samples[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+    chain.groups = groups.data();
+    chain.numGroups = static_cast<int> (groups.size());
+
+    const auto path = bandStage1.getBank().getPath();
+
+    if (numMixedChannels == chain.numChannels)
+    {
+        chain.tail = &highPass;
+        SectionPipeline::process (path, chain);
+        return;
+    }
+
+    // Only where the host's buffer has channels the mix leaves out.
+    SectionPipeline::process (path, chain);
+    chain.numGroups = 0;
+    chain.numChannels = numMixedChannels;
+    chain.tail = &highPass;
+    SectionPipeline::process (path, chain);
 }
 
 void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -196,13 +236,7 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (auto channel = 0; channel < numMixed; ++channel)
         dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    processCurve (buffer);
-
-    if (numMixed > 0)
-    {
-        auto wet = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numMixed));
-        highPassFilters.process (juce::dsp::ProcessContextReplacing<float> (wet));
-    }
+    processCurveAndHighPass (buffer, numMixed);
 
     if (isWetSignalPoisoned (buffer, numMixed))
         resetFilters();
@@ -234,6 +268,16 @@ void VornAudioProcessor::mixDryAndWet (juce::AudioBuffer<float>& buffer, int num
     auto* const* wet = buffer.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
 
+    // Without a glide every sample takes the same mix; the same arithmetic,
+    // a channel at a time, lets the compiler use vectors.
+    if (! smoothedDryWet.isSmoothing())
+    {
+        const auto mix = smoothedDryWet.getTargetValue();
+        for (auto channel = 0; channel < numMixedChannels; ++channel)
+            mixChannel (dry[channel], wet[channel], buffer.getNumSamples(), mix);
+        return;
+    }
+
     for (auto i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto mix = smoothedDryWet.getNextValue();
@@ -241,6 +285,12 @@ void VornAudioProcessor::mixDryAndWet (juce::AudioBuffer<float>& buffer, int num
         for (auto channel = 0; channel < numMixedChannels; ++channel)
             wet[channel][i] = dry[channel][i] * (1.0f - mix) + wet[channel][i] * mix;
     }
+}
+
+void VornAudioProcessor::mixChannel (const float* __restrict dry, float* __restrict wet, int numSamples, float mix)
+{
+    for (auto i = 0; i < numSamples; ++i)
+        wet[i] = dry[i] * (1.0f - mix) + wet[i] * mix;
 }
 
 void VornAudioProcessor::detectClipping (const juce::AudioBuffer<float>& buffer)

@@ -59,6 +59,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** The section kernel's instruction set is chosen when the processor is
+        prepared; tests and benchmarks set another one the processor can run. */
+    void useKernelPath (SectionPipeline::Path path);
+
     std::atomic<bool> clipFlag { false };
     juce::AudioProcessorValueTreeState parameters;
 
@@ -66,10 +70,11 @@ private:
     using HighPass = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
                                                     juce::dsp::IIR::Coefficients<float>>;
 
-    void processCurve (juce::AudioBuffer<float>& buffer);
+    void processCurveAndHighPass (juce::AudioBuffer<float>& buffer, int numMixedChannels);
     void resetFilters();
     static bool isWetSignalPoisoned (const juce::AudioBuffer<float>& wet, int numMixedChannels);
     void mixDryAndWet (juce::AudioBuffer<float>& buffer, int numMixedChannels);
+    static void mixChannel (const float* dry, float* wet, int numSamples, float mix);
     void detectClipping (const juce::AudioBuffer<float>& buffer);
     void recallSlot (int slot);
     static bool isAcceptableState (const juce::XmlElement& xml);
@@ -77,6 +82,10 @@ private:
 
     juce::AudioBuffer<float> dryBuffer;
     HighPass highPassFilters;
+
+    // The high-pass runs in the section kernel, right after the curve: its
+    // coefficients are highPassFilters' own, its states per channel these.
+    std::array<float, 2> highPassS1 {}, highPassS2 {};
     juce::SmoothedValue<float> smoothedDryWet;
     BandStage bandStage1 { true, 177.0f, -58.0f, 28.0f };
     BandStage bandStage2 { false, 20000.0f, 100.0f, 52.0f };

@@ -188,7 +188,7 @@ void printSummary (const CollectingReporter& reporter)
 {
     const auto& ns = reporter.nanosecondsPerFrame;
     std::printf ("\nVorn at 48 kHz stereo, section kernel: %s (ns per sample frame; core %% = share of one core in real time)\n",
-                 SectionPipeline::instructionSet());
+                 SectionPipeline::describe (SectionPipeline::chosenPath()));
     std::printf ("%6s %12s %12s %8s %10s %14s\n", "block", "processBlock", "framework", "ratio", "core %", "silence/noise");
 
     for (auto size : blockSizes)
