@@ -51,6 +51,41 @@ TEST_F (AudioPathTest, FullSkimmingIsTheCurveFollowedByTheHighPass)
     }
 }
 
+/** A kernel path and the layout: the processor runs the curve and the
+    high-pass as one chain, its fallback runs them apart. */
+class KernelPathTest : public testing::TestWithParam<std::tuple<SectionPipeline::Path, int>> {};
+
+TEST_P (KernelPathTest, EveryPathGivesTheCurveFollowedByTheHighPass)
+{
+    const auto [path, channels] = GetParam();
+    if (! SectionPipeline::canRun (path))
+        GTEST_SKIP() << "This processor cannot run the " << SectionPipeline::nameOf (path) << " path";
+
+    VornAudioProcessor processor;
+    useLayout (processor, channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    setSkimming (processor, 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+    processor.useKernelPath (path);
+    ReferenceWetPath reference (48000.0, 512);
+
+    for (auto size : { 512, 1, 40, 41, 300 })
+    {
+        auto buffer = noise (channels, size, size);
+        auto expected = buffer;
+        process (processor, buffer);
+        reference.process (expected);
+        expectIdentical (buffer, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Paths, KernelPathTest,
+                          testing::Combine (testing::Values (SectionPipeline::Path::sse2, SectionPipeline::Path::avx2, SectionPipeline::Path::avx512),
+                                            testing::Values (1, 2)),
+                          [] (const auto& info)
+                          {
+                              return std::string (SectionPipeline::nameOf (std::get<0> (info.param))) + (std::get<1> (info.param) == 1 ? "_mono" : "_stereo");
+                          });
+
 struct HighPassCase
 {
     double rate, frequency, highPassDb;

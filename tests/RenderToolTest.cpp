@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "curve/SectionPipeline.h"
+
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -345,11 +347,59 @@ TEST_F (RenderToolTest, FailedRenderLeavesAnExistingOutputUntouched)
     EXPECT_EQ (file ("out.wav").loadFileAsString(), "precious");
 }
 
-TEST_F (RenderToolTest, VersionComesFromTheVersionFile)
+TEST_F (RenderToolTest, VersionComesFromTheVersionFileAndNamesTheKernelPath)
 {
     const auto run = runTool ({ "--version" });
     EXPECT_EQ (run.exitCode, 0);
-    EXPECT_EQ (run.output.trim(), juce::String ("vorn-render ") + VORN_VERSION_STRING);
+    const auto lines = juce::StringArray::fromLines (run.output.trim());
+    ASSERT_EQ (lines.size(), 2) << run.output;
+    EXPECT_EQ (lines[0], juce::String ("vorn-render ") + VORN_VERSION_STRING);
+    EXPECT_TRUE (lines[1].startsWith (juce::String ("section kernel: ") + SectionPipeline::nameOf (SectionPipeline::widestPath()) + " (")) << lines[1];
+}
+
+/** vorn-render with VORN_KERNEL set in its environment. */
+Run runToolOnPath (const juce::String& kernel, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "env", "VORN_KERNEL=" + kernel };
+    command.addArray (renderCommand());
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
+// The same file through every path this processor runs, and through a path
+// it cannot run or that does not exist (the widest one then, with a warning).
+TEST_F (RenderToolTest, EveryKernelPathWritesTheSameBits)
+{
+    writeInput ("in.wav", 2, 24, 48000.0, 30011);
+    const auto widest = juce::String (SectionPipeline::nameOf (SectionPipeline::widestPath()));
+
+    juce::StringArray paths { "sse2", "avx2", "avx512", "neon", "scalar", "mmx" };
+    juce::MemoryBlock first;
+
+    for (const auto& kernel : paths)
+    {
+        const auto runnable = [&]
+        {
+            for (auto path : { SectionPipeline::Path::scalar, SectionPipeline::Path::neon, SectionPipeline::Path::sse2,
+                               SectionPipeline::Path::avx2, SectionPipeline::Path::avx512 })
+                if (kernel == SectionPipeline::nameOf (path))
+                    return SectionPipeline::canRun (path);
+            return false;
+        }();
+
+        const auto version = runToolOnPath (kernel, { "--version" });
+        EXPECT_TRUE (version.output.contains ("section kernel: " + (runnable ? kernel : widest) + " (")) << kernel << ": " << version.output;
+        EXPECT_EQ (version.output.contains ("VORN_KERNEL=" + kernel), ! runnable) << kernel << ": " << version.output;
+
+        const auto output = "out-" + kernel + ".wav";
+        ASSERT_EQ (runToolOnPath (kernel, { path ("in.wav"), path (output), "--block", "333", "--bits", "32" }).exitCode, 0) << kernel;
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (file (output).loadFileAsData (written));
+        if (first.isEmpty())
+            first = written;
+        EXPECT_TRUE (written == first) << kernel << " writes other bits than " << paths[0];
+    }
 }
 
 TEST_F (RenderToolTest, PlotHasItsSizeAndTheCurveInItsColour)

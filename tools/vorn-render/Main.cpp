@@ -1,6 +1,7 @@
 #include "EditorScreenshot.h"
 #include "FileRenderer.h"
 #include "ResponsePlot.h"
+#include "curve/SectionPipeline.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -117,6 +118,12 @@ int response (const RenderOptions& options)
         std::printf ("%.2f,%.3f\n", point.frequency, point.blendedDb);
     return 0;
 }
+
+void printVersion()
+{
+    const auto path = SectionPipeline::chosenPath();
+    std::printf ("vorn-render %s\nsection kernel: %s (%s)\n", VORN_VERSION_STRING, SectionPipeline::nameOf (path), SectionPipeline::describe (path));
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -141,7 +148,7 @@ int main (int argc, char** argv)
     switch (options.mode)
     {
         case RenderOptions::Mode::help:     std::printf ("%s", RenderOptions::usage().toRawUTF8()); return 0;
-        case RenderOptions::Mode::version:  std::printf ("vorn-render %s\n", VORN_VERSION_STRING); return 0;
+        case RenderOptions::Mode::version:  printVersion(); return 0;
         case RenderOptions::Mode::plot:     return plot (options);
         case RenderOptions::Mode::screenshot: return screenshot (options);
         case RenderOptions::Mode::response: return response (options);

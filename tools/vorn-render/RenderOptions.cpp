@@ -67,7 +67,10 @@ juce::String RenderOptions::usage()
            "  --slot A|B          the active setting slot in the screenshot (default A)\n"
            "  --clip              the clip lamp lit in the screenshot\n"
            "  --scale 1|2         the screenshot's display scale (default 1)\n"
-           "  --zoom PERCENT      the editor's zoom in the screenshot: 100, 125, 150, 175 or 200 (default 100)\n";
+           "  --zoom PERCENT      the editor's zoom in the screenshot: 100, 125, 150, 175 or 200 (default 100)\n"
+           "\n"
+           "The filters run on the widest vector instructions the processor has; the\n"
+           "environment variable VORN_KERNEL=sse2|avx2|avx512 picks another path (same output).\n";
 }
 
 std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::StringArray& arguments)
