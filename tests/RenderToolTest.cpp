@@ -347,14 +347,19 @@ TEST_F (RenderToolTest, FailedRenderLeavesAnExistingOutputUntouched)
     EXPECT_EQ (file ("out.wav").loadFileAsString(), "precious");
 }
 
-TEST_F (RenderToolTest, VersionComesFromTheVersionFileAndNamesTheKernelPath)
+TEST_F (RenderToolTest, VersionComesFromTheVersionFile)
 {
     const auto run = runTool ({ "--version" });
     EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output.trim(), juce::String ("vorn-render ") + VORN_VERSION_STRING);
+}
+
+TEST_F (RenderToolTest, HelpEndsWithTheWidestKernelPath)
+{
+    const auto run = runTool ({ "--help" });
+    EXPECT_EQ (run.exitCode, 0);
     const auto lines = juce::StringArray::fromLines (run.output.trim());
-    ASSERT_EQ (lines.size(), 2) << run.output;
-    EXPECT_EQ (lines[0], juce::String ("vorn-render ") + VORN_VERSION_STRING);
-    EXPECT_TRUE (lines[1].startsWith (juce::String ("section kernel: ") + SectionPipeline::nameOf (SectionPipeline::widestPath()) + " (")) << lines[1];
+    EXPECT_TRUE (lines[lines.size() - 1].startsWith (juce::String ("Section kernel on this processor: ") + SectionPipeline::nameOf (SectionPipeline::widestPath()) + " (")) << run.output;
 }
 
 /** vorn-render with VORN_KERNEL set in its environment. */
@@ -387,9 +392,9 @@ TEST_F (RenderToolTest, EveryKernelPathWritesTheSameBits)
             return false;
         }();
 
-        const auto version = runToolOnPath (kernel, { "--version" });
-        EXPECT_TRUE (version.output.contains ("section kernel: " + (runnable ? kernel : widest) + " (")) << kernel << ": " << version.output;
-        EXPECT_EQ (version.output.contains ("VORN_KERNEL=" + kernel), ! runnable) << kernel << ": " << version.output;
+        const auto help = runToolOnPath (kernel, { "--help" });
+        EXPECT_TRUE (help.output.contains ("Section kernel on this processor: " + (runnable ? kernel : widest) + " (")) << kernel << ": " << help.output;
+        EXPECT_EQ (help.output.contains ("Vorn: VORN_KERNEL=" + kernel), ! runnable) << kernel << ": " << help.output;
 
         const auto output = "out-" + kernel + ".wav";
         ASSERT_EQ (runToolOnPath (kernel, { path ("in.wav"), path (output), "--block", "333", "--bits", "32" }).exitCode, 0) << kernel;

@@ -1,6 +1,6 @@
-// Times processBlock against the framework's filter cascade of the same 41
-// sections per channel, and on silence after a loud burst, then prints the
-// ratios that matter.
+// Times processBlock on every section-kernel path this processor runs against
+// the framework's filter cascade of the same 41 sections per channel, and on
+// silence after a loud burst, then prints the ratios that matter.
 #include "curve/BandStage.h"
 #include "curve/BlueStage.h"
 #include "curve/PortableCoefficients.h"
@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -29,18 +30,21 @@ juce::AudioBuffer<float> makeNoise (int numSamples, float level)
     return buffer;
 }
 
-std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize)
+using Path = SectionPipeline::Path;
+
+std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path)
 {
     auto processor = std::make_unique<VornAudioProcessor>();
     processor->parameters.getParameter ("DryWetParam")->setValueNotifyingHost (0.5f);
     processor->prepareToPlay (sampleRate, blockSize);
+    processor->useKernelPath (path);
     return processor;
 }
 
-void processBlockAtHalfSkimming (benchmark::State& state)
+void processBlockAtHalfSkimming (benchmark::State& state, Path path)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (blockSize);
+    auto processor = makeProcessor (blockSize, path);
     const auto input = makeNoise (blockSize, 0.25f);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -116,12 +120,13 @@ void frameworkCascade (benchmark::State& state)
 }
 
 constexpr int blocksPerRound = 8;
+constexpr int repetitions = 3;
 
 /** One loud block, then seven of silence while the filters ring out. */
-void silenceAfterBurst (benchmark::State& state)
+void silenceAfterBurst (benchmark::State& state, Path path)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (blockSize);
+    auto processor = makeProcessor (blockSize, path);
     const auto burst = makeNoise (blockSize, 1.0f);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -143,10 +148,10 @@ void silenceAfterBurst (benchmark::State& state)
 }
 
 /** The same rounds as above with noise in every block, for comparison. */
-void noiseRounds (benchmark::State& state)
+void noiseRounds (benchmark::State& state, Path path)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (blockSize);
+    auto processor = makeProcessor (blockSize, path);
     const auto noise = makeNoise (blockSize, 1.0f);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -164,7 +169,20 @@ void noiseRounds (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize * blocksPerRound);
 }
 
-/** Keeps each run's time per sample frame, keyed by benchmark and block size. */
+/** The paths this processor runs, widest first. */
+std::vector<Path> runnablePaths()
+{
+    std::vector<Path> paths;
+    for (auto path : { Path::avx512, Path::avx2, Path::sse2, Path::neon, Path::scalar })
+        if (SectionPipeline::canRun (path))
+            paths.push_back (path);
+    return paths;
+}
+
+std::string nameFor (const char* benchmark, Path path) { return std::string (benchmark) + ":" + SectionPipeline::nameOf (path); }
+
+/** Keeps each benchmark's best time per sample frame over its repetitions,
+    keyed by name and block size. */
 class CollectingReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -174,10 +192,14 @@ public:
 
         for (const auto& run : runs)
         {
+            if (run.run_type == Run::RT_Aggregate)
+                continue;
+
             const auto name = run.run_name.function_name;
             const auto blockSize = std::stoi (run.run_name.args);
-            const auto frames = run.counters.at ("items_per_second");
-            nanosecondsPerFrame[name][blockSize] = 1.0e9 / frames;
+            const auto ns = 1.0e9 / run.counters.at ("items_per_second");
+            auto& best = nanosecondsPerFrame[name][blockSize];
+            best = best == 0.0 ? ns : std::min (best, ns);
         }
     }
 
@@ -187,19 +209,33 @@ public:
 void printSummary (const CollectingReporter& reporter)
 {
     const auto& ns = reporter.nanosecondsPerFrame;
-    std::printf ("\nVorn at 48 kHz stereo, section kernel: %s (ns per sample frame; core %% = share of one core in real time)\n",
-                 SectionPipeline::describe (SectionPipeline::chosenPath()));
-    std::printf ("%6s %12s %12s %8s %10s %14s\n", "block", "processBlock", "framework", "ratio", "core %", "silence/noise");
+    std::printf ("\nVorn at 48 kHz stereo, ns per sample frame, best of %d repetitions (core %% = share of one core in real time).\n"
+                 "This processor's kernel: %s\n",
+                 repetitions, SectionPipeline::describe (SectionPipeline::chosenPath()));
+    std::printf ("%-7s %6s %12s %12s %8s %10s %14s\n", "path", "block", "processBlock", "framework", "ratio", "core %", "silence/noise");
 
-    for (auto size : blockSizes)
+    // A row needs all four of its figures (--benchmark_filter may leave some out).
+    const auto find = [&ns] (const std::string& name, int size)
     {
-        const auto process = ns.at ("processBlock").at (size);
-        const auto framework = ns.at ("frameworkCascade").at (size);
-        const auto silence = ns.at ("silenceAfterBurst").at (size);
-        const auto noise = ns.at ("noiseRounds").at (size);
-        std::printf ("%6d %12.2f %12.2f %8.3f %10.3f %14.3f\n",
-                     size, process, framework, process / framework, process * sampleRate * 1.0e-7, silence / noise);
-    }
+        const auto byName = ns.find (name);
+        if (byName == ns.end() || byName->second.count (size) == 0)
+            return std::optional<double>();
+        return std::optional<double> (byName->second.at (size));
+    };
+
+    for (auto path : runnablePaths())
+        for (auto size : blockSizes)
+        {
+            const auto process = find (nameFor ("processBlock", path), size);
+            const auto framework = find ("frameworkCascade", size);
+            const auto silence = find (nameFor ("silenceAfterBurst", path), size);
+            const auto noise = find (nameFor ("noiseRounds", path), size);
+            if (! (process && framework && silence && noise))
+                continue;
+
+            std::printf ("%-7s %6d %12.2f %12.2f %8.3f %10.3f %14.3f\n", SectionPipeline::nameOf (path),
+                         size, *process, *framework, *process / *framework, *process * sampleRate * 1.0e-7, *silence / *noise);
+        }
 }
 } // namespace
 
@@ -207,12 +243,17 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
 
+    // Block size by block size, so that every path's figures and the
+    // framework's for one size are taken close together in time.
     for (auto size : blockSizes)
     {
-        benchmark::RegisterBenchmark ("processBlock", processBlockAtHalfSkimming)->Arg (size);
-        benchmark::RegisterBenchmark ("frameworkCascade", frameworkCascade)->Arg (size);
-        benchmark::RegisterBenchmark ("silenceAfterBurst", silenceAfterBurst)->Arg (size);
-        benchmark::RegisterBenchmark ("noiseRounds", noiseRounds)->Arg (size);
+        benchmark::RegisterBenchmark ("frameworkCascade", frameworkCascade)->Arg (size)->Repetitions (repetitions);
+        for (auto path : runnablePaths())
+        {
+            benchmark::RegisterBenchmark (nameFor ("processBlock", path).c_str(), processBlockAtHalfSkimming, path)->Arg (size)->Repetitions (repetitions);
+            benchmark::RegisterBenchmark (nameFor ("silenceAfterBurst", path).c_str(), silenceAfterBurst, path)->Arg (size)->Repetitions (repetitions);
+            benchmark::RegisterBenchmark (nameFor ("noiseRounds", path).c_str(), noiseRounds, path)->Arg (size)->Repetitions (repetitions);
+        }
     }
 
     benchmark::Initialize (&argc, argv);

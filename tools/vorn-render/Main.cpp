@@ -119,10 +119,10 @@ int response (const RenderOptions& options)
     return 0;
 }
 
-void printVersion()
+void printHelp()
 {
     const auto path = SectionPipeline::chosenPath();
-    std::printf ("vorn-render %s\nsection kernel: %s (%s)\n", VORN_VERSION_STRING, SectionPipeline::nameOf (path), SectionPipeline::describe (path));
+    std::printf ("%s\nSection kernel on this processor: %s (%s)\n", RenderOptions::usage().toRawUTF8(), SectionPipeline::nameOf (path), SectionPipeline::describe (path));
 }
 } // namespace
 
@@ -147,8 +147,8 @@ int main (int argc, char** argv)
 
     switch (options.mode)
     {
-        case RenderOptions::Mode::help:     std::printf ("%s", RenderOptions::usage().toRawUTF8()); return 0;
-        case RenderOptions::Mode::version:  printVersion(); return 0;
+        case RenderOptions::Mode::help:     printHelp(); return 0;
+        case RenderOptions::Mode::version:  std::printf ("vorn-render %s\n", VORN_VERSION_STRING); return 0;
         case RenderOptions::Mode::plot:     return plot (options);
         case RenderOptions::Mode::screenshot: return screenshot (options);
         case RenderOptions::Mode::response: return response (options);
