@@ -169,7 +169,8 @@ void SectionPipeline::processTailAlone (const Chain& chain)
     if (chain.tail == nullptr)
         return;
 
-    const auto& c = chain.tail->coefficients;
+    // Copied, so that writing the samples cannot make the compiler reload them.
+    const auto [b0, b1, b2, a1, a2] = chain.tail->coefficients;
 
     for (auto channel = 0; channel < chain.numChannels; ++channel)
     {
@@ -180,10 +181,10 @@ void SectionPipeline::processTailAlone (const Chain& chain)
         for (auto i = 0; i < chain.numSamples; ++i)
         {
             const auto input = samples[i];
-            const auto output = (input * c[0]) + s1;
+            const auto output = (input * b0) + s1;
             samples[i] = output;
-            s1 = (input * c[1]) - (output * c[3]) + s2;
-            s2 = (input * c[2]) - (output * c[4]);
+            s1 = (input * b1) - (output * a1) + s2;
+            s2 = (input * b2) - (output * a2);
         }
 
         *chain.tail->s1[static_cast<size_t> (channel)] = s1;
