@@ -120,7 +120,7 @@ void frameworkCascade (benchmark::State& state)
 }
 
 constexpr int blocksPerRound = 8;
-constexpr int repetitions = 3;
+constexpr int repetitions = 5;
 
 /** One loud block, then seven of silence while the filters ring out. */
 void silenceAfterBurst (benchmark::State& state, Path path)
