@@ -87,7 +87,8 @@ private:
     {
         const auto n = chain.numSamples;
 
-        // Every register's inputs, from the outputs of the step before.
+        // Every register's inputs, from the outputs of the step before; the
+        // block's samples enter lanes 0 (left) and 8 (right) of register 0.
         __m512 x[numRegisters];
         const auto inLeft = ! partial || t < n ? chain.samples[0][t] : 0.0f;
         x[0] = _mm512_permutex2var_ps (y[0], shiftUpIn, _mm512_set1_ps (inLeft));
@@ -101,6 +102,9 @@ private:
         if constexpr (hasTail)
             tx = _mm512_permutexvar_ps (lastLanes, y[numRegisters - 1]);
 
+        // A lane's output is only read by the next lane one step later, which
+        // works exactly when this one works now: the outputs need no mask, and
+        // a register without a working lane can be left out of the step.
         for (auto r = 0; r < numRegisters; ++r)
         {
             const auto bits = static_cast<unsigned> (working >> (8 * r)) & 0xffu;
