@@ -1,3 +1,4 @@
+#include "CurveTestHelpers.h"
 #include "ProcessorTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST_P (KernelPathTest, EveryPathGivesTheCurveFollowedByTheHighPass)
 }
 
 INSTANTIATE_TEST_SUITE_P (Paths, KernelPathTest,
-                          testing::Combine (testing::Values (SectionPipeline::Path::sse2, SectionPipeline::Path::avx2, SectionPipeline::Path::avx512),
+                          testing::Combine (testing::ValuesIn (curve_test::pathsOfThisArchitecture()),
                                             testing::Values (1, 2)),
                           [] (const auto& info)
                           {

@@ -3,8 +3,10 @@
 #include "curve/BandStage.h"
 #include "curve/BlueStage.h"
 #include "curve/RedStage.h"
+#include "curve/SectionPipeline.h"
 
 #include <cmath>
+#include <vector>
 
 namespace curve_test
 {
@@ -40,6 +42,17 @@ struct VornCurve
         return { &band1.getBank(), &band2.getBank(), &band3.getBank(), &blue.getBank(), &red.getBank() };
     }
 };
+
+/** The kernel paths built for this architecture; the wide x86 ones are
+    skipped by the tests where the processor lacks them. */
+inline std::vector<SectionPipeline::Path> pathsOfThisArchitecture()
+{
+   #if defined (__x86_64__) || defined (_M_X64)
+    return { SectionPipeline::Path::sse2, SectionPipeline::Path::avx2, SectionPipeline::Path::avx512 };
+   #else
+    return { SectionPipeline::widestPath() };
+   #endif
+}
 
 /** Magnitude in dB of a bank's eight sections in series, from the coefficients
     the sections really hold. */

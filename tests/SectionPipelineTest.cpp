@@ -10,6 +10,7 @@
 // every state after every block compared bit for bit.
 namespace
 {
+using curve_test::pathsOfThisArchitecture;
 using curve_test::VornCurve;
 
 /** The framework's arithmetic for one section, written out as its filter
@@ -351,17 +352,6 @@ TEST_P (SectionPipelineIdentityTest, EveryBlockSizeAndAMixedSequenceMatchTheFram
         cascade.processAndCompare (makeSignal (c.signal, c.channels, size, block), "mixed block " + std::to_string (block) + " of " + std::to_string (size));
         ++block;
     }
-}
-
-/** The paths built for this architecture; the wide x86 ones are skipped
-    where the processor lacks them. */
-std::vector<Path> pathsOfThisArchitecture()
-{
-   #if defined (__x86_64__) || defined (_M_X64)
-    return { Path::sse2, Path::avx2, Path::avx512 };
-   #else
-    return { SectionPipeline::widestPath() };
-   #endif
 }
 
 std::vector<IdentityCase> identityCases()
