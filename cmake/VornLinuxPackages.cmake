@@ -131,7 +131,17 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/VornCPackGenerators.cma
 # What cpack makes, for the package tests.
 set(VORN_TARBALL_FILE_NAME "${CPACK_VORN_TARBALL_NAME}.tar.gz")
 if(VORN_DPKG_SHLIBDEPS)
-    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE VORN_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # Debian's name for the processor the binaries are built for.
+    if(NOT CMAKE_CROSSCOMPILING)
+        execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE VORN_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE)
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        set(VORN_DEB_ARCHITECTURE arm64)
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        set(VORN_DEB_ARCHITECTURE amd64)
+    else()
+        message(FATAL_ERROR "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${VORN_DEB_ARCHITECTURE}")
     set(VORN_DEB_FILE_NAME "vorn_${PROJECT_VERSION}_${VORN_DEB_ARCHITECTURE}.deb")
 endif()
 

@@ -1,0 +1,262 @@
+#!/usr/bin/env bash
+# Makes Vorn's Linux downloads, the ones that run on every current
+# distribution, into dist/:
+#
+#   Vorn-<version>-linux-x86_64.tar.gz    vorn_<version>_amd64.deb
+#   Vorn-<version>-linux-aarch64.tar.gz   vorn_<version>_arm64.deb
+#
+# scripts/release.sh [x86_64] [aarch64]   (no argument makes both)
+#
+# The binaries are built in a Debian 11 root (scripts/debian-root.sh), with
+# its GCC 10 against its glibc 2.31, the arm64 ones with its cross compiler,
+# so they ask for nothing newer than Debian 11 has. They are built against
+# upstream JUCE 7.0.5 with its own FLAC, Ogg Vorbis, PNG, JPEG and zlib code
+# compiled in, and the C++ runtime linked in: the plug-ins need only glibc
+# and FreeType, the Standalone and vorn-render ALSA's library as well (X11
+# and JACK are opened when the app starts, where they are installed). Each
+# binary's needs are checked before anything is packed, and the Debian
+# package's dependencies are read off the binaries in that root.
+#
+# The host's CMake drives the compilers of the root, which run inside it
+# (chroot) through small wrappers in build-release-<processor>/toolchain/;
+# the checkout is mounted at its own path inside the root, so that both see
+# the same paths, and the root's ccache keeps what was compiled.
+set -euo pipefail
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+cd "$checkout"
+
+# What a binary may ask of the system it runs on.
+plugin_libraries="libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 libfreetype.so.6"
+program_libraries="$plugin_libraries libasound.so.2"
+glibc_baseline=2.31
+
+build_root_packages=(
+    build-essential ccache pkg-config
+    libfreetype-dev libasound2-dev libjack-jackd2-dev libgtest-dev libgmock-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    g++-aarch64-linux-gnu
+    libfreetype-dev:arm64 libasound2-dev:arm64 libjack-jackd2-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+    libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64
+    libxext-dev:arm64 libxcomposite-dev:arm64
+)
+
+log() { printf '\n== %s ==\n' "$*"; }
+
+# Prints the Debian 11 build root's folder, making it the first time.
+build_root() {
+    scripts/debian-root.sh make bullseye-amd64-build bullseye amd64 --add-architecture arm64 "${build_root_packages[@]}"
+}
+
+# The names of each processor: GNU triplet, Debian architecture, VST3 folder.
+triplet_of() { echo "$1-linux-gnu"; }
+debian_architecture_of() { case "$1" in x86_64) echo amd64 ;; aarch64) echo arm64 ;; esac; }
+
+# Writes standard input to the file unless it already holds exactly that, so
+# that an unchanged toolchain does not make CMake build everything again.
+write_if_changed() {
+    local file=$1 content
+    content=$(cat)
+    if [ ! -f "$file" ] || [ "$(cat "$file")" != "$content" ]; then
+        printf '%s\n' "$content" >"$file"
+    fi
+}
+
+# Writes the wrappers that run the root's tools and a CMake toolchain file
+# naming them, for one processor.
+write_toolchain() {
+    local processor=$1 root=$2 build=$3
+    local tools=$checkout/$build/toolchain triplet
+    triplet=$(triplet_of "$processor")
+    mkdir -p "$tools"
+
+    write_if_changed "$tools/run" <<EOF
+#!/bin/sh
+# Runs a program of the Debian 11 build root in the current folder, which is
+# at the same path inside the root.
+exec chroot '$root' /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \\
+    CCACHE_BASEDIR='$checkout' CCACHE_NOHASHDIR=1 \\
+    PKG_CONFIG_LIBDIR=/usr/lib/$triplet/pkgconfig:/usr/share/pkgconfig:/usr/lib/pkgconfig \\
+    /bin/sh -c 'cd "\$0" && exec "\$@"' "\$PWD" "\$@"
+EOF
+    # The compilers' dependency files name the root's headers by their paths
+    # inside it; make, outside, finds them under the root's folder.
+    local compiler
+    for compiler in "cc:$triplet-gcc" "c++:$triplet-g++"; do
+        write_if_changed "$tools/${compiler%%:*}" <<EOF
+#!/bin/sh
+"\$(dirname "\$0")/run" ccache ${compiler#*:} "\$@" || exit
+while [ \$# -gt 1 ]; do
+    if [ "\$1" = -MF ] && [ -f "\$2" ]; then
+        sed -i 's# /usr/# $root/usr/#g; s# /lib/# $root/lib/#g' "\$2"
+    fi
+    shift
+done
+EOF
+    done
+    local tool
+    for tool in "ar:$triplet-ar" "ranlib:$triplet-ranlib" \
+                "strip:$triplet-strip" "nm:$triplet-nm" "objcopy:$triplet-objcopy" "objdump:$triplet-objdump" \
+                "readelf:$triplet-readelf" "pkg-config:pkg-config"; do
+        printf '#!/bin/sh\nexec "$(dirname "$0")/run" %s "$@"\n' "${tool#*:}" | write_if_changed "$tools/${tool%%:*}"
+    done
+    chmod +x "$tools"/*
+
+    {
+        echo "# The Debian 11 root's compilers and tools for $processor, run inside the root."
+        if [ "$processor" != "$(uname -m)" ]; then
+            echo "set(CMAKE_SYSTEM_NAME Linux)"
+            echo "set(CMAKE_SYSTEM_PROCESSOR $processor)"
+            echo "set(CMAKE_LIBRARY_ARCHITECTURE $triplet)"
+            echo "set(CMAKE_CROSSCOMPILING_EMULATOR qemu-$processor -L $root)"
+        fi
+        echo "set(CMAKE_C_COMPILER $tools/cc)"
+        echo "set(CMAKE_CXX_COMPILER $tools/c++)"
+        for tool in ar ranlib strip nm objcopy objdump readelf; do
+            echo "set(CMAKE_${tool^^} $tools/$tool CACHE FILEPATH \"\")"
+        done
+        echo "set(PKG_CONFIG_EXECUTABLE $tools/pkg-config CACHE FILEPATH \"\")"
+        echo "# No run path into the root's folder: the binaries find their libraries where"
+        echo "# the system keeps them, in the root as on a user's machine."
+        echo "set(CMAKE_SKIP_RPATH ON)"
+        echo "# Libraries, headers and packages from the root only; programs from the host."
+        echo "set(CMAKE_FIND_ROOT_PATH $root)"
+        echo "set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)"
+        echo "set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)"
+        echo "set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)"
+        echo "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)"
+    } | write_if_changed "$tools/toolchain.cmake"
+}
+
+# The dependencies of the Debian package, read off its binaries by the
+# root's dpkg-shlibdeps against Debian 11's libraries.
+package_depends() {
+    local processor=$1 build=$2
+    shift 2
+    local work=$checkout/$build/shlibdeps
+    rm -rf "$work"
+    mkdir -p "$work/debian"
+    printf 'Source: vorn\n\nPackage: vorn\nArchitecture: any\n' >"$work/debian/control"
+    (cd "$work" && "$checkout/$build/toolchain/run" env DEB_HOST_ARCH="$(debian_architecture_of "$processor")" \
+        DEB_HOST_MULTIARCH="$(triplet_of "$processor")" dpkg-shlibdeps -O "$@" 2> >(grep -v 'should already be installed' >&2)) |
+        sed -n 's/^shlibs:Depends=//p'
+}
+
+# Fails unless the binary needs only the given libraries and glibc symbols of
+# the baseline or older, and no C++ or GCC runtime; prints what it needs.
+check_binary_needs() {
+    local binary=$1 allowed=$2
+    local needed glibc newest extra="" library
+    needed=$(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+    glibc=$(readelf -V "$binary" | grep -o 'GLIBC_[0-9.]*' | sort -u -V | tail -n 1)
+    newest=$(printf '%s\n%s\n' "GLIBC_$glibc_baseline" "$glibc" | sort -V | tail -n 1)
+    printf '  %-24s needs %s (newest %s)\n' "$(basename "$binary")" "$needed" "$glibc"
+    for library in $needed; do
+        # glibc's dynamic loader is part of glibc.
+        case "$library" in ld-linux-*.so.*) continue ;; esac
+        case " $allowed " in
+            *" $library "*) ;;
+            *) extra+=" $library" ;;
+        esac
+    done
+    if [ -n "$extra" ]; then
+        echo "$binary needs$extra, which a download may not ask for." >&2
+        return 1
+    fi
+    if [ "$newest" != "GLIBC_$glibc_baseline" ]; then
+        echo "$binary needs $glibc, newer than Debian 11's glibc $glibc_baseline." >&2
+        return 1
+    fi
+    if readelf -V "$binary" | grep -qE 'GLIBCXX_|CXXABI_|GCC_[0-9]'; then
+        echo "$binary asks for the system's C++ or GCC runtime." >&2
+        return 1
+    fi
+}
+
+# Fails unless the plug-in exports exactly its format's entry points.
+check_exports() {
+    local binary=$1 expected=$2 exported
+    exported=$(readelf --dyn-syms -W "$binary" | awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && $8 != "" { sub(/@.*/, "", $8); print $8 }' | sort -u | tr '\n' ' ')
+    if [ "$exported" != "$expected " ]; then
+        echo "$binary exports '$exported', not exactly '$expected'." >&2
+        return 1
+    fi
+}
+
+# Inside the build root's mount namespace: configure, build, check and pack
+# one processor's download.
+build_inside() {
+    local processor=$1 root=$2 juce=$3
+    local build=build-release-$processor
+    write_toolchain "$processor" "$root" "$build"
+
+    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$checkout/$build/toolchain/toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DVORN_PORTABLE=ON -DVORN_USE_CCACHE=OFF -DVORN_WARNINGS_AS_ERRORS=ON \
+        -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce" -DVORN_BUILD_BENCHMARKS=OFF
+    cmake --build "$build" --parallel "$(nproc)" \
+        --target Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn-load-check vorn_package_files
+
+    local artefacts=$checkout/$build/Vorn_artefacts/Release
+    local vst3=$artefacts/VST3/Vorn.vst3/Contents/$processor-linux/Vorn.so lv2=$artefacts/LV2/Vorn.lv2/libVorn.so
+    local app=$artefacts/Standalone/Vorn render=$checkout/$build/tools/vorn-render
+    echo "What each binary asks of the system (allowed: $program_libraries, glibc $glibc_baseline):"
+    check_binary_needs "$vst3" "$plugin_libraries"
+    check_binary_needs "$lv2" "$plugin_libraries"
+    check_binary_needs "$app" "$program_libraries"
+    check_binary_needs "$render" "$program_libraries"
+    check_exports "$vst3" "GetPluginFactory ModuleEntry ModuleExit"
+    check_exports "$lv2" "lv2_descriptor lv2ui_descriptor"
+
+    local depends
+    depends=$(package_depends "$processor" "$build" "$vst3" "$lv2" "$app" "$render")
+    echo "Package dependencies: $depends"
+    [ -n "$depends" ]
+    rm -rf "$build/packages"
+    (cd "$build" && cpack -G "DEB;TGZ" -B packages \
+        -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF -D "CPACK_DEBIAN_PACKAGE_DEPENDS=$depends" >/dev/null)
+}
+
+release() {
+    local processor=$1 root=$2 juce=$3
+    log "Vorn for $processor Linux, built in Debian 11"
+    local started=$SECONDS
+    scripts/debian-root.sh run "$root" --bind "$checkout" --bind "$juce" --self --host -- \
+        "$checkout/scripts/release.sh" __build "$processor" "$root" "$juce"
+
+    local version deb tarball packages=build-release-$processor/packages
+    version=$(head -n 1 VERSION)
+    deb=vorn_${version}_$(debian_architecture_of "$processor").deb
+    tarball=Vorn-$version-linux-$processor.tar.gz
+    mkdir -p dist
+    cp "$packages/$deb" "$packages/$tarball" dist/
+    echo "dist/$deb ($(du -k "dist/$deb" | cut -f1) KiB), dist/$tarball ($(du -k "dist/$tarball" | cut -f1) KiB), in $((SECONDS - started)) s"
+}
+
+main() {
+    local processors=("$@") processor
+    [ ${#processors[@]} -gt 0 ] || processors=(x86_64 aarch64)
+    for processor in "${processors[@]}"; do
+        case "$processor" in
+            x86_64 | aarch64) ;;
+            *) echo "usage: scripts/release.sh [x86_64] [aarch64]" >&2; exit 2 ;;
+        esac
+    done
+
+    local extra=()
+    [[ " ${processors[*]} " == *" aarch64 "* ]] && extra+=(qemu-user)
+    scripts/install-deps.sh debootstrap ${extra[@]+"${extra[@]}"}
+    # shellcheck source=scripts/deps.sh
+    source scripts/deps.sh
+    local juce root
+    juce=$(juce7_tree)
+    root=$(build_root)
+    for processor in "${processors[@]}"; do
+        release "$processor" "$root" "$juce"
+    done
+}
+
+if [ "${1:-}" = "__build" ]; then
+    shift
+    build_inside "$@"
+else
+    main "$@"
+fi
