@@ -6,6 +6,9 @@
 #   Vorn-<version>-linux-aarch64.tar.gz   vorn_<version>_arm64.deb
 #
 # scripts/release.sh [x86_64] [aarch64]   (no argument makes both)
+# scripts/release.sh build PROCESSOR TARGET...
+#     builds further targets (the tests, say) in that processor's release
+#     build folder, build-release-PROCESSOR/, made by a release run before
 #
 # The binaries are built in a Debian 11 root (scripts/debian-root.sh), with
 # its GCC 10 against its glibc 2.31, the arm64 ones with its cross compiler,
@@ -20,7 +23,8 @@
 # The host's CMake drives the compilers of the root, which run inside it
 # (chroot) through small wrappers in build-release-<processor>/toolchain/;
 # the checkout is mounted at its own path inside the root, so that both see
-# the same paths, and the root's ccache keeps what was compiled.
+# the same paths, and the root's ccache keeps what was compiled (the host's
+# ccache stays out of it: it cannot see the root's headers).
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 cd "$checkout"
@@ -190,7 +194,8 @@ build_inside() {
     write_toolchain "$processor" "$root" "$build"
 
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$checkout/$build/toolchain/toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DVORN_PORTABLE=ON -DVORN_USE_CCACHE=OFF -DVORN_WARNINGS_AS_ERRORS=ON \
+        -DCMAKE_BUILD_TYPE=Release -DVORN_PORTABLE=ON -DVORN_WARNINGS_AS_ERRORS=ON \
+        -DVORN_USE_CCACHE=OFF -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= \
         -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce" -DVORN_BUILD_BENCHMARKS=OFF
     cmake --build "$build" --parallel "$(nproc)" \
         --target Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn-load-check vorn_package_files
@@ -254,9 +259,22 @@ main() {
     done
 }
 
-if [ "${1:-}" = "__build" ]; then
+# Builds further targets in a release build folder, inside the build root.
+build_targets() {
+    local processor=$1
     shift
-    build_inside "$@"
-else
-    main "$@"
-fi
+    local build=build-release-$processor root juce
+    [ -f "$build/CMakeCache.txt" ] || { echo "No $build/: run scripts/release.sh $processor first." >&2; exit 1; }
+    # shellcheck source=scripts/deps.sh
+    source scripts/deps.sh
+    juce=$(juce7_tree)
+    root=$(build_root)
+    scripts/debian-root.sh run "$root" --bind "$checkout" --bind "$juce" --self --host -- \
+        cmake --build "$build" --parallel "$(nproc)" --target "$@"
+}
+
+case "${1:-}" in
+    __build) shift; build_inside "$@" ;;
+    build) shift; build_targets "$@" ;;
+    *) main "$@" ;;
+esac

@@ -31,7 +31,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-all_checks=(clang arm64 juce8 windows)
+all_checks=(clang arm64 juce8 windows linux-release)
 checks=("$@")
 [ ${#checks[@]} -gt 0 ] || checks=("${all_checks[@]}")
 
@@ -40,43 +40,13 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # JUCE builds its helper program in a nested build while configuring: in
 # parallel and through ccache as well.
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-juce_cache=${VORN_JUCE_CACHE:-$HOME/.cache/vorn}
 
 common_options=(-DCMAKE_BUILD_TYPE=Release -DVORN_WARNINGS_AS_ERRORS=ON)
 
 step() { printf '\n== %s ==\n' "$*"; }
 
-find_deps_archive() {
-    local name=$1 dir
-    for dir in ${VORN_DEPS_DIR:+"$VORN_DEPS_DIR"} "$root/../shared/deps" "$root/../../shared/deps" /work/shared/deps; do
-        if [ -f "$dir/$name" ]; then
-            echo "$dir/$name"
-            return
-        fi
-    done
-    echo "$name not found: set VORN_DEPS_DIR to the folder that holds it." >&2
-    return 1
-}
-
-# Prints the path of an unpacked JUCE release, unpacking its archive the
-# first time (checked against its SHA-256).
-juce_tree() {
-    local version=$1 sha256=$2
-    local tree="$juce_cache/JUCE-$version" stamp="$juce_cache/JUCE-$version.sha256"
-    if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$sha256" ] || [ ! -d "$tree" ]; then
-        local archive
-        archive=$(find_deps_archive "juce-$version.tar.xz")
-        echo "$sha256  $archive" | sha256sum --check --quiet >&2
-        rm -rf "$tree" "$stamp"
-        mkdir -p "$juce_cache"
-        tar -xf "$archive" -C "$juce_cache"
-        echo "$sha256" >"$stamp"
-    fi
-    echo "$tree"
-}
-
-juce8_tree() { juce_tree 8.0.12 dea08092c76d847be552a50247c99bd2ecffbfe6d84bb234aeb329630d00b2c8; }
-juce7_tree() { juce_tree 7.0.5 1b8d56b1d9ce690ad4869003f00e7c297a78ed6105826226a6c6578ceb8b825f; }
+# shellcheck source=scripts/deps.sh
+source scripts/deps.sh
 
 # Configures and builds the given targets, keeping the log; fails on any
 # warning in Vorn's own code (they are errors there) and reports the count of
@@ -115,27 +85,19 @@ check_clang() {
     (cd build-clang && VORN_REFERENCE_RENDER=$reference ctest --no-tests=error --timeout 300 --output-on-failure -R TheReferenceBuild)
 }
 
+# The arm64 release build (Debian 11's cross compiler, upstream JUCE 7.0.5),
+# with the tests built in the same folder against the same JUCE library;
+# run under qemu-aarch64 with the build root's arm64 libraries.
 check_arm64() {
     step "arm64: cross-built, tested under qemu-aarch64"
-    scripts/install-deps.sh g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 \
-        libasound2-dev:arm64 libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 \
-        libflac-dev:arm64 libvorbis-dev:arm64 libogg-dev:arm64 libgtest-dev:arm64 \
-        libx11-dev:arm64 libxrandr-dev:arm64 libxinerama-dev:arm64 libxcursor-dev:arm64 \
-        libxext-dev:arm64 libxcomposite-dev:arm64 libjack-jackd2-dev:arm64
-
-    # The installed JUCE's modules are plain source; its build tools are the
-    # build machine's own, as a cross build needs them.
-    local juce_config
-    juce_config=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig.cmake$')")
-
-    build build-arm64 \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
-        -DJUCE_DIR="$juce_config" -DVORN_BUILD_BENCHMARKS=OFF \
-        -- vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests vorn-render
+    scripts/release.sh aarch64
+    scripts/release.sh build aarch64 vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests 2>&1 |
+        tee build-release-aarch64/tests-build.log
+    echo "build-release-aarch64: $(grep -c 'warning:' build-release-aarch64/tests-build.log || true) compiler warnings in the tests' build"
 
     local reference
     reference=$(reference_render)
-    (cd build-arm64 && VORN_REFERENCE_RENDER=$reference \
+    (cd build-release-aarch64 && VORN_REFERENCE_RENDER=$reference \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 }
 
@@ -167,6 +129,196 @@ check_juce8() {
     local artefacts="$root/build-juce8/Vorn_artefacts/Release"
     (cd build && VORN_HOSTED_VST3="$artefacts/VST3/Vorn.vst3/Contents/x86_64-linux/Vorn.so" \
         VORN_HOSTED_LV2="$artefacts/LV2/Vorn.lv2/libVorn.so" \
+        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
+}
+
+# The fresh systems the Linux downloads are tried on: x86-64 roots, entered
+# and used as a user would, and arm64 roots, unpacked only (debootstrap's
+# first stage), as library prefixes for qemu-aarch64. Each holds only what
+# any desktop has (X11 through Xvfb, FreeType, ALSA's library) and xdotool,
+# which the check uses to find the Standalone's window.
+download_x86_suites=(bullseye bookworm trixie testing)
+download_arm64_suites=(bookworm trixie)
+
+alsa_package() {
+    case "$1" in
+        bullseye | bookworm) echo libasound2 ;;
+        *) echo libasound2t64 ;;
+    esac
+}
+
+make_download_roots() {
+    local suite pids=() failed=0 pid extra
+    mkdir -p build-linux-release/roots
+    for suite in "${download_x86_suites[@]}"; do
+        extra=()
+        [[ " ${download_arm64_suites[*]} " == *" $suite "* ]] && extra=(--add-architecture arm64)
+        scripts/debian-root.sh make "$suite-amd64-desktop" "$suite" amd64 ${extra[@]+"${extra[@]}"} \
+            xvfb xauth xdotool libx11-6 libxext6 libxrender1 libxrandr2 libxinerama1 libxcursor1 libxcomposite1 \
+            libfreetype6 "$(alsa_package "$suite")" >"build-linux-release/roots/$suite-amd64.log" 2>&1 &
+        pids+=($!)
+    done
+    for suite in "${download_arm64_suites[@]}"; do
+        scripts/debian-root.sh make "$suite-arm64-libraries" "$suite" arm64 --foreign \
+            libfreetype6 "$(alsa_package "$suite")" >"build-linux-release/roots/$suite-arm64.log" 2>&1 &
+        pids+=($!)
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    return $failed
+}
+
+# Made in the background while the other checks build, when linux-release
+# is among the checks.
+start_download_roots() {
+    scripts/install-deps.sh debootstrap >/dev/null
+    make_download_roots >/dev/null 2>&1 &
+    download_roots_pid=$!
+}
+
+wait_for_download_roots() {
+    if [ -n "${download_roots_pid:-}" ]; then
+        wait "$download_roots_pid" || true
+        download_roots_pid=
+    fi
+    # Made now if the background run did not make them (or failed: a second
+    # try, with its log shown).
+    if ! make_download_roots; then
+        tail -n 30 build-linux-release/roots/*.log >&2
+        return 1
+    fi
+}
+
+# Writes a WAV file of white noise at full scale (16-bit).
+write_noise_wav() {
+    local file=$1 rate=$2 channels=$3 seconds=$4
+    local data=$((rate * channels * 2 * seconds))
+    le() {
+        local value=$1 bytes=$2 i
+        for ((i = 0; i < bytes; i++)); do
+            printf "\\x%02x" $(((value >> (8 * i)) & 255))
+        done
+    }
+    {
+        printf 'RIFF'; printf "$(le $((36 + data)) 4)"; printf 'WAVEfmt '
+        printf "$(le 16 4)$(le 1 2)$(le "$channels" 2)$(le "$rate" 4)$(le $((rate * channels * 2)) 4)$(le $((channels * 2)) 2)$(le 16 2)"
+        printf 'data'; printf "$(le "$data" 4)"
+        head -c "$data" /dev/urandom
+    } >"$file"
+}
+
+# The cases every download must render as the README build does: speech
+# (mono, 22.05 kHz, with its pauses) and stereo noise at 48 kHz, at settings
+# and block sizes of their own.
+make_reference_renders() {
+    local renders=$1 reference
+    reference=$(reference_render)
+    rm -rf "$renders"
+    mkdir -p "$renders"
+    espeak-ng -s 160 -w "$renders/speech.in.wav" "Vorn, built once, runs on every Linux system."
+    echo "--skimming 37 --output -6.5 --block 256 --bits 32" >"$renders/speech.options"
+    write_noise_wav "$renders/noise.in.wav" 48000 2 2
+    echo "--skimming 100 --output -12 --block 1000 --bits 32" >"$renders/noise.options"
+    local case options
+    for case in "$renders"/*.in.wav; do
+        case=${case%.in.wav}
+        read -r -a options <"$case.options"
+        "$reference" "$case.in.wav" "$case.ref.wav" "${options[@]}" >/dev/null
+    done
+}
+
+# The arm64 downloads, which no root here can run: apt resolves the
+# package's dependencies in an x86-64 root of the release with arm64 added;
+# the package's and the tarball's programs run under qemu-aarch64 with the
+# release's arm64 libraries.
+try_arm64_downloads() {
+    local suite=$1 renders=$2 uri=$3 version deb tarball work libraries
+    version=$(head -n 1 VERSION)
+    deb=$root/dist/vorn_${version}_arm64.deb
+    tarball=$root/dist/Vorn-$version-linux-aarch64.tar.gz
+    libraries=$(scripts/debian-root.sh make "$suite-arm64-libraries" "$suite" arm64 --foreign libfreetype6 "$(alsa_package "$suite")")
+    local amd64_root
+    amd64_root=$(scripts/debian-root.sh make "$suite-amd64-desktop" "$suite" amd64 --add-architecture arm64 \
+        xvfb xauth xdotool libx11-6 libxext6 libxrender1 libxrandr2 libxinerama1 libxcursor1 libxcomposite1 \
+        libfreetype6 "$(alsa_package "$suite")")
+    echo "Debian $suite, arm64:"
+    scripts/debian-root.sh run "$amd64_root" --scratch --bind "$root" -- apt-get install -s -q "$deb" >"$root/build-linux-release/apt-$suite-arm64.log" 2>&1 || {
+        cat "$root/build-linux-release/apt-$suite-arm64.log" >&2
+        echo "apt cannot resolve the arm64 package's dependencies on Debian $suite" >&2
+        return 1
+    }
+    echo "  apt resolves $(basename "$deb"): $(grep -c '^Inst ' "$root/build-linux-release/apt-$suite-arm64.log") packages to install (simulated)"
+
+    work=$root/build-linux-release/arm64-$suite
+    rm -rf "$work"
+    mkdir -p "$work/home"
+    dpkg-deb -x "$deb" "$work/deb"
+    tar -xzf "$tarball" -C "$work"
+    local unpacked=$work/Vorn-$version-linux-aarch64
+    local run=(qemu-aarch64 -L "$libraries") load_check=$root/build-release-aarch64/tools/vorn-load-check
+    HOME=$work/home "$unpacked/install.sh" >/dev/null
+
+    local render case options
+    for render in "$work/deb/usr/bin/vorn-render" "$unpacked/vorn-render" "$work/home/.local/bin/vorn-render"; do
+        for case in "$renders"/*.in.wav; do
+            case=${case%.in.wav}
+            read -r -a options <"$case.options"
+            "${run[@]}" "$render" "$case.in.wav" "$work/out.wav" "${options[@]}" >/dev/null
+            cmp "$work/out.wav" "$case.ref.wav"
+        done
+    done
+    echo "  the package's, the tarball's and the installed vorn-render: the same bits as the README build's"
+    local prefix
+    for prefix in "$work/deb/usr/lib/vst3" "$unpacked"; do
+        "${run[@]}" "$load_check" vst3 "$prefix/Vorn.vst3/Contents/aarch64-linux/Vorn.so" | sed 's/^/  /'
+    done
+    for prefix in "$work/deb/usr/lib/lv2" "$unpacked"; do
+        "${run[@]}" "$load_check" lv2 "$prefix/Vorn.lv2/libVorn.so" "$uri" | sed 's/^/  /'
+    done
+    HOME=$work/home "$unpacked/install.sh" --uninstall >/dev/null
+    if [ -n "$(find "$work/home" -mindepth 1 | head -n 1)" ]; then
+        echo "install.sh --uninstall left files in the scratch home" >&2
+        return 1
+    fi
+    echo "  install.sh installed it into a scratch home, and --uninstall left nothing"
+}
+
+# The plug-in's LV2 URI, as CMakeLists.txt makes it.
+lv2_uri() {
+    echo "https://$(sed -n 's/^set(VORN_WEBSITE_HOST "\(.*\)")$/\1/p' CMakeLists.txt)/plugins/vorn"
+}
+
+check_linux_release() {
+    step "linux-release: the portable downloads, tried on Debian 11, 12, 13 and testing"
+    scripts/install-deps.sh debootstrap qemu-user espeak-ng
+    [ -n "${download_roots_pid:-}" ] || start_download_roots
+    scripts/release.sh
+
+    local renders=$root/build-linux-release/renders
+    make_reference_renders "$renders"
+    wait_for_download_roots
+
+    local suite version uri
+    version=$(head -n 1 VERSION)
+    uri=$(lv2_uri)
+    for suite in "${download_x86_suites[@]}"; do
+        scripts/debian-root.sh run "$(scripts/debian-root.sh make "$suite-amd64-desktop" "$suite" amd64)" --scratch --bind "$root" -- \
+            "$root/scripts/try-download.sh" "$root/dist" "$version" "$root/build-release-x86_64/tools/vorn-load-check" "$uri" "$renders"
+    done
+    for suite in "${download_arm64_suites[@]}"; do
+        try_arm64_downloads "$suite" "$renders" "$uri"
+    done
+
+    # The x86-64 package's plug-ins in JUCE's hosts (the README build's test
+    # programs): what hosts see, the sound, state, the editor and
+    # allocation-free process calls.
+    local unpacked=$root/build-linux-release/amd64-deb
+    rm -rf "$unpacked"
+    dpkg-deb -x "dist/vorn_${version}_amd64.deb" "$unpacked"
+    reference_hosts
+    (cd build && VORN_HOSTED_VST3="$unpacked/usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so" \
+        VORN_HOSTED_LV2="$unpacked/usr/lib/lv2/Vorn.lv2/libVorn.so" \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
 }
 
@@ -278,7 +430,21 @@ check_windows() {
 
 for check in "${checks[@]}"; do
     case "$check" in
+        clang | arm64 | juce8 | windows | linux-release) ;;
+        *)
+            echo "Unknown check '$check'; the checks are: ${all_checks[*]}" >&2
+            exit 2
+            ;;
+    esac
+done
+
+# The roots the downloads are tried on are made while the other checks build.
+[[ " ${checks[*]} " == *" linux-release "* ]] && start_download_roots
+
+for check in "${checks[@]}"; do
+    case "$check" in
         clang | arm64 | juce8 | windows) "check_$check" ;;
+        linux-release) check_linux_release ;;
         *)
             echo "Unknown check '$check'; the checks are: ${all_checks[*]}" >&2
             exit 2
