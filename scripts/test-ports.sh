@@ -197,7 +197,7 @@ write_noise_wav() {
     le() {
         local value=$1 bytes=$2 i
         for ((i = 0; i < bytes; i++)); do
-            printf "\\x%02x" $(((value >> (8 * i)) & 255))
+            printf '\\x%02x' $(((value >> (8 * i)) & 255))
         done
     }
     {
