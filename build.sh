@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Vorn (VST3, LV2 and Standalone on Linux), installs the plug-ins where
-# hosts look for them, makes the Linux downloads (a Debian package and a
-# tarball) in dist/, and renders a short demo through the real processor.
+# hosts look for them, makes a Debian package and a tarball for this system
+# in build/packages/, and renders a short demo through the real processor.
+# (The downloads for every Linux system come from scripts/release.sh.)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,13 +28,12 @@ install_bundle() {
 install_bundle "$artefacts/VST3/Vorn.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Vorn.lv2" "$HOME/.lv2"
 
-# The downloads: cpack works in the build folder, dist/ receives the two files.
+# Packages of this build: they link this system's libraries, and so run on
+# this system and its release only.
 (cd "$build_dir" && cpack -B packages >/dev/null)
-version=$(cat VERSION)
+version=$(head -n 1 VERSION)
 deb=vorn_${version}_$(dpkg --print-architecture).deb
 tarball=Vorn-${version}-linux-$(uname -m).tar.gz
-mkdir -p dist
-cp "$build_dir/packages/$deb" "$build_dir/packages/$tarball" dist/
 
 # The demo: a spoken sentence rendered dry and through the full curve, and
 # the curve measured from the processor itself.
@@ -53,5 +53,6 @@ echo "  VST3 plug-in:   $HOME/.vst3/Vorn.vst3"
 echo "  LV2 plug-in:    $HOME/.lv2/Vorn.lv2"
 echo "  Standalone app: $(realpath "$artefacts/Standalone/Vorn")"
 echo "  Demo:           $(realpath demo)/speech.wav -> speech-dry.wav, speech-vorn.wav, vorn-curve.png, vorn-editor.png"
-echo "  Packages:       $(realpath dist)/$deb (sudo apt install ./dist/$deb)"
-echo "                  $(realpath dist)/$tarball (unpack, then ./install.sh)"
+echo "  Packages:       $(realpath "$build_dir/packages")/{$deb,$tarball}"
+echo "                  (for this system only: they link its libraries; scripts/release.sh makes"
+echo "                  the downloads for every Linux system, in dist/)"

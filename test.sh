@@ -2,8 +2,18 @@
 # Builds everything and runs the whole test suite, then runs the unit tests
 # again in a separate AddressSanitizer/UndefinedBehaviorSanitizer build, and
 # the tests where threads meet in a ThreadSanitizer build.
+#
+#   ./test.sh                   all of it
+#   ./test.sh --no-sanitizers   the build and its suite only
 set -euo pipefail
 cd "$(dirname "$0")"
+
+sanitizers=1
+case "${1:-}" in
+    "") ;;
+    --no-sanitizers) sanitizers=0 ;;
+    *) echo "usage: ./test.sh [--no-sanitizers]" >&2; exit 2 ;;
+esac
 
 scripts/install-deps.sh
 
@@ -16,6 +26,11 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 (cd build && xvfb-run -a ctest --no-tests=error --output-on-failure --parallel "$jobs")
+
+if [ "$sanitizers" -eq 0 ]; then
+    echo "The suite passed (the sanitizer builds were left out)."
+    exit 0
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

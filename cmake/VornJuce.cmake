@@ -48,3 +48,12 @@ else()
     FetchContent_GetProperties(JUCE SOURCE_DIR juce_source_dir)
     message(STATUS "JUCE: built from ${juce_source_dir}")
 endif()
+
+# The framework's major version: what the build makes differs between them
+# (JUCE 8 adds a module description to the VST3 bundle, for one).
+file(STRINGS "${JUCE_MODULES_DIR}/juce_core/system/juce_StandardHeader.h" juce_major_line
+    REGEX "^#define JUCE_MAJOR_VERSION[ \t]+[0-9]+")
+string(REGEX MATCH "[0-9]+$" VORN_JUCE_MAJOR_VERSION "${juce_major_line}")
+if(NOT VORN_JUCE_MAJOR_VERSION)
+    message(FATAL_ERROR "No JUCE_MAJOR_VERSION in ${JUCE_MODULES_DIR}/juce_core/system/juce_StandardHeader.h")
+endif()

@@ -28,6 +28,9 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 cd "$checkout"
+# A launcher from the environment would wrap the root's compilers in the
+# host's ccache, JUCE's nested build of its helper tool included.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 
 # What a binary may ask of the system it runs on.
 plugin_libraries="libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 libfreetype.so.6"

@@ -322,6 +322,47 @@ check_linux_release() {
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
 }
 
+# The README's two commands on another Debian release, run as a new user of
+# it would: in a root that starts as debootstrap leaves it (the commands
+# install what they need), with the checkout's files at the same path inside.
+# The root and its build folders are kept between runs, so a second run
+# rebuilds only what changed.
+readme_root() {
+    local suite=$1 folder
+    folder=$(scripts/debian-root.sh make "$suite-amd64-readme" "$suite" amd64)
+    local copy=$folder$root
+    mkdir -p "$copy"
+    find "$copy" -mindepth 1 -maxdepth 1 ! -name 'build*' -exec rm -rf {} +
+    git ls-files -z --cached --others --exclude-standard | tar -C "$root" --null -T - -cf - | tar -C "$copy" -xf -
+    echo "$folder"
+}
+
+run_in_readme_root() {
+    local folder=$1
+    shift
+    scripts/debian-root.sh run "$folder" -- /bin/bash -c "cd '$root' && $*"
+}
+
+# Debian 13 (JUCE 8.0.6, GCC 14): ./build.sh, then the suite in its build
+# folder; the sanitizer builds of the full ./test.sh are run there by hand
+# (the README gives the date of the last run).
+check_debian13() {
+    step "debian13: the README's commands on Debian 13"
+    local folder
+    folder=$(readme_root trixie)
+    run_in_readme_root "$folder" "./build.sh && ./test.sh --no-sanitizers"
+}
+
+# Debian testing (Debian's newest JUCE, GCC and CMake): ./build.sh, then the
+# unit tests.
+check_debian_testing() {
+    step "debian-testing: the README's commands on Debian testing"
+    local folder
+    folder=$(readme_root testing)
+    run_in_readme_root "$folder" "./build.sh && cmake --build build --parallel $jobs --target vorn_tests vorn_pointer_tests" \
+        "&& cd build && xvfb-run -a ctest --no-tests=error --output-on-failure --parallel $jobs -L unit"
+}
+
 # Starts a private X display for Wine, whose X11 driver fails with the
 # authority file that xvfb-run sets up; sets DISPLAY and wine_display_pid.
 start_wine_display() {
@@ -430,7 +471,7 @@ check_windows() {
 
 for check in "${checks[@]}"; do
     case "$check" in
-        clang | arm64 | juce8 | windows | linux-release) ;;
+        clang | arm64 | juce8 | windows | linux-release | debian13 | debian-testing) ;;
         *)
             echo "Unknown check '$check'; the checks are: ${all_checks[*]}" >&2
             exit 2
@@ -445,6 +486,8 @@ for check in "${checks[@]}"; do
     case "$check" in
         clang | arm64 | juce8 | windows) "check_$check" ;;
         linux-release) check_linux_release ;;
+        debian13) check_debian13 ;;
+        debian-testing) check_debian_testing ;;
         *)
             echo "Unknown check '$check'; the checks are: ${all_checks[*]}" >&2
             exit 2

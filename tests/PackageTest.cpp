@@ -45,7 +45,14 @@ std::string scratchFolder (const std::string& name)
     return folder;
 }
 
-const std::set<std::string> vst3Bundle { "Vorn.vst3/Contents/x86_64-linux/Vorn.so" };
+// JUCE 8 and later describe the module in a file beside the binary, for
+// hosts that scan without loading it.
+const std::set<std::string> vst3Bundle = [] {
+    std::set<std::string> files { "Vorn.vst3/Contents/x86_64-linux/Vorn.so" };
+    if (VORN_JUCE_MAJOR_VERSION >= 8)
+        files.insert ("Vorn.vst3/Contents/Resources/moduleinfo.json");
+    return files;
+}();
 const std::set<std::string> lv2Bundle { "Vorn.lv2/libVorn.so", "Vorn.lv2/manifest.ttl", "Vorn.lv2/dsp.ttl", "Vorn.lv2/ui.ttl", "Vorn.lv2/about.ttl" };
 
 std::set<std::string> under (const std::string& prefix, const std::set<std::string>& paths)

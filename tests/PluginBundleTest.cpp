@@ -61,10 +61,22 @@ std::string lv2info (const std::string& arguments)
     return outputOf ("LV2_PATH='" + buildTreeFolder + ":/usr/lib/lv2' lv2info " + arguments + " '" VORN_LV2_URI "'");
 }
 
+// The name hosts show for LV2's equaliser class, as the system's LV2
+// vocabulary gives it: "Equaliser Plugin" in LV2 1.18.4, "EQ Plugin" later.
+std::string equaliserClassLabel()
+{
+    std::istringstream triples (outputOf ("serdi -i turtle -o ntriples /usr/lib/lv2/core.lv2/lv2core.ttl"));
+    const std::regex label (R"(^<http://lv2plug.in/ns/lv2core#EQPlugin> <http://www.w3.org/2000/01/rdf-schema#label> "([^"]+)" \.$)");
+    for (std::string line; std::getline (triples, line);)
+        if (std::smatch match; std::regex_match (line, match, label))
+            return match[1].str();
+    return "(no label for lv2:EQPlugin)";
+}
+
 TEST (Lv2Bundle, HostsFileVornAsAnEqualiserUnderGplThreeOrLaterWithItsMakersAddress)
 {
     const auto info = lv2info ("");
-    EXPECT_NE (info.find ("Class:             Equaliser Plugin"), std::string::npos) << info;
+    EXPECT_NE (info.find ("Class:             " + equaliserClassLabel() + "\n"), std::string::npos) << info;
     EXPECT_NE (info.find ("Author Email:      mailto:support@" VORN_WEBSITE_HOST "\n"), std::string::npos) << info;
 
     const auto description = testing::TempDir() + "vorn-lv2info.ttl";
