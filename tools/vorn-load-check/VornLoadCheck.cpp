@@ -19,10 +19,10 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
 // The VST3 plug-in factory: a COM-style interface whose first methods, in
-// this order, are FUnknown's and then IPluginFactory's.
+// this order, are FUnknown's and then IPluginFactory's. Declared outside an
+// anonymous namespace: there, GCC knows every class derived from it (none)
+// and turns the calls into calls of the pure virtual functions.
 struct FactoryInfo
 {
     char vendor[64];
@@ -53,6 +53,8 @@ protected:
     ~PluginFactory() = default;
 };
 
+namespace
+{
 constexpr int32_t resultOk = 0;
 
 // The LV2 descriptor begins with the plug-in's URI.
