@@ -7,8 +7,9 @@
 #       Makes the root NAME (a minimal Debian SUITE for ARCH with PACKAGE...
 #       installed through apt) unless it is already cached as asked, and
 #       prints its folder. --foreign unpacks only (debootstrap's first stage,
-#       PACKAGE... included): for another processor's libraries, used as a
-#       library prefix rather than entered. --add-architecture also fetches
+#       then every package it fetched, PACKAGE... and their dependencies
+#       included): for another processor's libraries, used as a library
+#       prefix rather than entered. --add-architecture also fetches
 #       that architecture's package lists, so that apt can resolve its
 #       packages inside the root.
 #
@@ -131,6 +132,8 @@ make_root() {
 
     local folder=$roots/$name stamp=$roots/$name.stamp
     local wanted="layout=$layout suite=$suite arch=$arch foreign=$foreign add-architecture=$extra_arch mirror=$mirror packages=${packages[*]}"
+    # Foreign roots unpack every package fetched, not only debootstrap's own.
+    [ "$foreign" -eq 0 ] || wanted="$wanted unpacked=all"
     if [ -d "$folder" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
         echo "$folder"
         return
@@ -146,6 +149,12 @@ make_root() {
         local include=()
         [ ${#packages[@]} -eq 0 ] || include=("--include=$(IFS=,; echo "${packages[*]}")")
         debootstrap --foreign --arch="$arch" --variant=minbase "${include[@]}" "$suite" "$folder.new" "$mirror" >&2
+        # The first stage unpacks only the essential packages; the rest wait
+        # for a second stage run on the root's own processor.
+        local deb
+        for deb in "$folder.new"/var/cache/apt/archives/*.deb; do
+            dpkg-deb -x "$deb" "$folder.new"
+        done
     else
         debootstrap --arch="$arch" --variant=minbase "$suite" "$folder.new" "$mirror" >&2
         # Nothing beyond what is asked for. The archive's Release file for
