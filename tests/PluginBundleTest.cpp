@@ -66,7 +66,7 @@ std::string lv2info (const std::string& arguments)
 std::string equaliserClassLabel()
 {
     std::istringstream triples (outputOf ("serdi -i turtle -o ntriples /usr/lib/lv2/core.lv2/lv2core.ttl"));
-    const std::regex label (R"(^<http://lv2plug.in/ns/lv2core#EQPlugin> <http://www.w3.org/2000/01/rdf-schema#label> "([^"]+)" \.$)");
+    const std::regex label (R"re(^<http://lv2plug.in/ns/lv2core#EQPlugin> <http://www.w3.org/2000/01/rdf-schema#label> "([^"]+)" \.$)re");
     for (std::string line; std::getline (triples, line);)
         if (std::smatch match; std::regex_match (line, match, label))
             return match[1].str();
