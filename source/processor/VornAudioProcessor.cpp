@@ -54,7 +54,7 @@ VornAudioProcessor::VornAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, juce::Identifier ("OKUVORNSETTINGS"), createParameterLayout())
+      parameters (*this, &undoManager, juce::Identifier (stateTypeName), createParameterLayout())
 {
     parameters.addParameterListener (dryWetId, this);
     parameters.addParameterListener (masterGainId, this);
@@ -351,11 +351,22 @@ std::unique_ptr<juce::XmlElement> VornAudioProcessor::readStateBlob (const void*
     return getXmlFromBinary (data, sizeInBytes);
 }
 
+bool VornAudioProcessor::isLoadableState (const void* data, int sizeInBytes)
+{
+    const auto xml = readStateBlob (data, sizeInBytes);
+    return xml != nullptr && isLoadableState (*xml);
+}
+
+bool VornAudioProcessor::isLoadableState (const juce::XmlElement& xml)
+{
+    return xml.hasTagName (stateTypeName) && isAcceptableState (xml);
+}
+
 void VornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = readStateBlob (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()) || ! isAcceptableState (*xml))
+    if (xml == nullptr || ! isLoadableState (*xml))
         return;
 
     const juce::ScopedLock lock (stateLock);

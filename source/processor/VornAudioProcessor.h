@@ -42,6 +42,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** True when setStateInformation would take these bytes: formats whose
+        state load reports success ask this first. */
+    static bool isLoadableState (const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -77,7 +81,9 @@ private:
     static void mixChannel (const float* dry, float* wet, int numSamples, float mix);
     void detectClipping (const juce::AudioBuffer<float>& buffer);
     void recallSlot (int slot);
+    static constexpr const char* stateTypeName = "OKUVORNSETTINGS";
     static bool isAcceptableState (const juce::XmlElement& xml);
+    static bool isLoadableState (const juce::XmlElement& xml);
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
     juce::AudioBuffer<float> dryBuffer;
