@@ -55,13 +55,33 @@ private:
 };
 } // namespace
 
-const clap_plugin_state ClapPluginProxy::stateExtension { &ClapPluginProxy::saveState, &ClapPluginProxy::loadState };
-
 ClapPluginProxy::ClapPluginProxy (const clap_plugin* wrappedPlugin)
     : plugin (*wrappedPlugin), wrapped (wrappedPlugin)
 {
+    plugin.init = &init;
     plugin.destroy = &destroy;
     plugin.get_extension = &getExtension;
+}
+
+// The extensions are looked up once, before the host can ask for them from
+// any thread.
+bool ClapPluginProxy::init (const clap_plugin* plugin)
+{
+    auto& proxy = from (plugin);
+    if (! proxy.wrapped->init (proxy.wrapped))
+        return false;
+
+    proxy.wrappedState = static_cast<const clap_plugin_state*> (proxy.wrapped->get_extension (proxy.wrapped, CLAP_EXT_STATE));
+    if (proxy.wrappedState != nullptr)
+        proxy.stateExtension = { &saveState, &loadState };
+
+    proxy.wrappedParams = static_cast<const clap_plugin_params*> (proxy.wrapped->get_extension (proxy.wrapped, CLAP_EXT_PARAMS));
+    if (proxy.wrappedParams != nullptr)
+    {
+        proxy.paramsExtension = *proxy.wrappedParams;
+        proxy.paramsExtension.value_to_text = &valueToText;
+    }
+    return true;
 }
 
 const clap_plugin* ClapPluginProxy::wrap (const clap_plugin* wrappedPlugin)
@@ -85,15 +105,14 @@ void ClapPluginProxy::destroy (const clap_plugin* plugin)
 const void* ClapPluginProxy::getExtension (const clap_plugin* plugin, const char* id)
 {
     auto& proxy = from (plugin);
-    const auto* extension = proxy.wrapped->get_extension (proxy.wrapped, id);
 
-    if (extension != nullptr && std::strcmp (id, CLAP_EXT_STATE) == 0)
-    {
-        proxy.wrappedState = static_cast<const clap_plugin_state*> (extension);
-        return &stateExtension;
-    }
+    if (std::strcmp (id, CLAP_EXT_STATE) == 0)
+        return proxy.wrappedState != nullptr ? &proxy.stateExtension : nullptr;
 
-    return extension;
+    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
+        return proxy.wrappedParams != nullptr ? &proxy.paramsExtension : nullptr;
+
+    return proxy.wrapped->get_extension (proxy.wrapped, id);
 }
 
 bool ClapPluginProxy::saveState (const clap_plugin* plugin, const clap_ostream* stream)
@@ -112,4 +131,41 @@ bool ClapPluginProxy::loadState (const clap_plugin* plugin, const clap_istream* 
 
     MemoryInputStream copy (bytes);
     return proxy.wrappedState->load (proxy.wrapped, copy.get());
+}
+
+const char* ClapPluginProxy::unitOf (const char* parameterName)
+{
+    if (std::strcmp (parameterName, "Skimming") == 0)
+        return "%";
+    if (std::strcmp (parameterName, "Output") == 0)
+        return "dB";
+    return nullptr;
+}
+
+bool ClapPluginProxy::valueToText (const clap_plugin* plugin, clap_id id, double value, char* display, uint32_t size)
+{
+    auto& proxy = from (plugin);
+    const auto& params = *proxy.wrappedParams;
+
+    if (! params.value_to_text (proxy.wrapped, id, value, display, size))
+        return false;
+
+    for (uint32_t index = 0; index < params.count (proxy.wrapped); ++index)
+    {
+        clap_param_info info {};
+        if (params.get_info (proxy.wrapped, index, &info) && info.id == id)
+        {
+            if (const auto* unit = unitOf (info.name))
+            {
+                const auto length = std::strlen (display);
+                if (length + 1 + std::strlen (unit) < size)
+                {
+                    display[length] = ' ';
+                    std::strcpy (display + length + 1, unit);
+                }
+            }
+            break;
+        }
+    }
+    return true;
 }

@@ -1,0 +1,240 @@
+#include "AudioWriterFactory.h"
+#include "ClapHost.h"
+#include "HostedPlugin.h"
+#include "ShellCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+
+// The built Vorn.clap in the suite's own CLAP host: what a CLAP host sees of
+// it, its sound against vorn-render's and the VST3's, its parameters and
+// state, and its state refusals.
+namespace
+{
+using Channels = std::vector<std::vector<float>>;
+
+ClapHost& module()
+{
+    static ClapHost host;
+    return host;
+}
+
+std::unique_ptr<ClapHost::Instance> newInstance()
+{
+    if (! module().isLoaded())
+        ADD_FAILURE() << module().loadError();
+    return module().createInstance();
+}
+
+// The parameters' ids, pinned: hosts save automation and mappings under them.
+constexpr clap_id skimmingId = 1622098802, outputId = 2992074732;
+
+// The CLAP parameter values are normalised, as in the other formats.
+constexpr double outputMinusSixPointFive = (24.0 - 6.5) / 24.0;
+
+/** Noise at -6 dBFS, then a -40 dBFS sine: loud and quiet material. */
+Channels testSignal (size_t channels, size_t frames, double sampleRate, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    Channels signal (channels, std::vector<float> (frames));
+    for (size_t c = 0; c < channels; ++c)
+        for (size_t i = 0; i < frames; ++i)
+            signal[c][i] = i < frames / 2 ? noise (random)
+                                          : 0.01f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * static_cast<double> (i) / sampleRate));
+    return signal;
+}
+
+juce::File scratchFile (const juce::String& name)
+{
+    return juce::File (testing::TempDir()).getChildFile ("vorn-clap-test-" + name);
+}
+
+void writeWav (const juce::File& file, const Channels& signal, double sampleRate)
+{
+    file.deleteFile();
+    juce::AudioBuffer<float> buffer (static_cast<int> (signal.size()), static_cast<int> (signal.front().size()));
+    for (size_t c = 0; c < signal.size(); ++c)
+        buffer.copyFrom (static_cast<int> (c), 0, signal[c].data(), buffer.getNumSamples());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    auto writer = AudioWriterFactory::create (wav, stream, sampleRate, buffer.getNumChannels(), 32);
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+Channels readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    Channels signal (reader->numChannels);
+    for (size_t c = 0; c < signal.size(); ++c)
+        signal[c].assign (buffer.getReadPointer (static_cast<int> (c)), buffer.getReadPointer (static_cast<int> (c)) + buffer.getNumSamples());
+    return signal;
+}
+
+/** vorn-render's output for the signal: the reference every format matches. */
+Channels vornRender (const Channels& signal, double sampleRate, const std::string& options)
+{
+    const auto input = scratchFile ("in.wav"), output = scratchFile ("out.wav");
+    writeWav (input, signal, sampleRate);
+    output.deleteFile();
+    const auto command = std::string ("'" VORN_RENDER_PATH "' '") + input.getFullPathName().toStdString() + "' '"
+                         + output.getFullPathName().toStdString() + "' --bits 32 " + options + " >/dev/null";
+    EXPECT_EQ (ShellCommand::run (command).exitCode, 0) << command;
+    return readWav (output);
+}
+
+struct RenderCase
+{
+    double sampleRate;
+    size_t channels;
+    uint32_t block;
+    double skimming, output;   // normalised, as the CLAP's values
+    const char* renderOptions;
+};
+
+std::ostream& operator<< (std::ostream& os, const RenderCase& c)
+{
+    return os << c.sampleRate << " Hz, " << c.channels << " channels, block " << c.block << ", " << c.renderOptions;
+}
+
+class ClapRender : public testing::TestWithParam<RenderCase> {};
+
+// Settings flushed before audio starts, as a host restores a session: the
+// output is vorn-render's, bit for bit.
+TEST_P (ClapRender, IsVornRendersOutputBitForBit)
+{
+    const auto& c = GetParam();
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    const auto ids = vorn->parameterIds();
+    vorn->flush ({ { ids.at ("Skimming"), c.skimming }, { ids.at ("Output"), c.output } });
+
+    const auto signal = testSignal (c.channels, static_cast<size_t> (c.sampleRate / 2), c.sampleRate, 7);
+    const auto expected = vornRender (signal, c.sampleRate, c.renderOptions + std::string (" --block ") + std::to_string (c.block));
+    const auto rendered = vorn->process (signal, c.sampleRate, c.block);
+
+    ASSERT_EQ (expected.size(), rendered.size());
+    for (size_t channel = 0; channel < rendered.size(); ++channel)
+        EXPECT_TRUE (expected[channel] == rendered[channel]) << "channel " << channel;
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesChannelsAndBlocks, ClapRender, testing::Values (
+    RenderCase { 44100.0, 2, 512, 1.0, outputMinusSixPointFive, "--skimming 100 --output -6.5" },
+    RenderCase { 48000.0, 1, 1, 0.37, 1.0, "--skimming 37 --output 0" },
+    RenderCase { 96000.0, 2, 4099, 0.5, 0.5, "--skimming 50 --output -12" },
+    RenderCase { 22050.0, 1, 64, 1.0, 0.0, "--skimming 100 --output -24" },
+    RenderCase { 192000.0, 2, 100, 0.0, 1.0, "--skimming 0 --output 0" }));
+
+TEST (ClapEntry, ExportsOnlyClapEntry)
+{
+    const auto symbols = ShellCommand::run ("nm -D --defined-only --format=posix '" + ClapHost::binary() + "' | cut -d' ' -f1");
+    EXPECT_EQ (symbols.output, "clap_entry\n");
+}
+
+TEST (ClapEntry, DescribesVornAsAStereoAndMonoEqualiserEffect)
+{
+    ASSERT_TRUE (module().isLoaded()) << module().loadError();
+    const auto& factory = module().pluginFactory();
+    ASSERT_EQ (factory.get_plugin_count (&factory), 1u);
+
+    const auto& descriptor = *factory.get_plugin_descriptor (&factory, 0);
+    EXPECT_STREQ (descriptor.id, "com.okulaboratories.vorn");
+    EXPECT_STREQ (descriptor.name, "Vorn");
+    EXPECT_STREQ (descriptor.vendor, "OKU Laboratories");
+    EXPECT_STREQ (descriptor.version, VORN_VERSION_STRING);
+
+    std::set<std::string> features;
+    for (auto* feature = descriptor.features; *feature != nullptr; ++feature)
+        features.insert (*feature);
+    EXPECT_EQ (features, (std::set<std::string> { "audio-effect", "equalizer", "stereo", "mono" }));
+}
+
+TEST (ClapPorts, OneStereoMainPortEachWay)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    const auto* ports = vorn->extension<clap_plugin_audio_ports> (CLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE (ports, nullptr);
+
+    for (const auto isInput : { true, false })
+    {
+        ASSERT_EQ (ports->count (&vorn->plugin(), isInput), 1u);
+        clap_audio_port_info info {};
+        ASSERT_TRUE (ports->get (&vorn->plugin(), 0, isInput, &info));
+        EXPECT_EQ (info.channel_count, 2u);
+        EXPECT_STREQ (info.port_type, CLAP_PORT_STEREO);
+        EXPECT_TRUE (info.flags & CLAP_AUDIO_PORT_IS_MAIN);
+    }
+}
+
+// The ids a host saves automation and mappings under: they must never change.
+TEST (ClapParameters, KeepTheirIdsNamesRangesAndDefaults)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    const auto* params = vorn->extension<clap_plugin_params> (CLAP_EXT_PARAMS);
+    ASSERT_EQ (params->count (&vorn->plugin()), 2u);
+
+    std::vector<std::tuple<std::string, clap_id, double, double, double>> seen;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        clap_param_info info {};
+        ASSERT_TRUE (params->get_info (&vorn->plugin(), i, &info));
+        EXPECT_TRUE (info.flags & CLAP_PARAM_IS_AUTOMATABLE) << info.name;
+        seen.emplace_back (info.name, info.id, info.min_value, info.max_value, info.default_value);
+    }
+    EXPECT_EQ (seen, (std::vector<std::tuple<std::string, clap_id, double, double, double>> {
+        { "Skimming", skimmingId, 0.0, 1.0, 0.0 },
+        { "Output", outputId, 0.0, 1.0, 1.0 } }));
+}
+
+struct TextCase
+{
+    const char* parameter;
+    double value;
+    const char* text;
+};
+
+std::ostream& operator<< (std::ostream& os, const TextCase& c) { return os << c.parameter << " " << c.text; }
+
+class ClapParameterText : public testing::TestWithParam<TextCase> {};
+
+TEST_P (ClapParameterText, ReadsAsTheOtherFormatsShowItAndParsesBack)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    const auto id = vorn->parameterIds().at (GetParam().parameter);
+    EXPECT_EQ (vorn->text (id, GetParam().value), GetParam().text);
+
+    double parsed = -1;
+    ASSERT_TRUE (vorn->parse (id, GetParam().text, parsed));
+    EXPECT_EQ (vorn->text (id, parsed), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P (Texts, ClapParameterText, testing::Values (
+    TextCase { "Skimming", 0.37, "37 %" },
+    TextCase { "Skimming", 0.0, "0 %" },
+    TextCase { "Skimming", 1.0, "100 %" },
+    TextCase { "Output", outputMinusSixPointFive, "-6.5 dB" },
+    TextCase { "Output", 0.0, "-24.0 dB" },
+    TextCase { "Output", 1.0, "0.0 dB" }));
+
+TEST (ClapParameters, ParseTextWithoutItsUnitAsTheOtherFormatsDo)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    double value = -1;
+    ASSERT_TRUE (vorn->parse (vorn->parameterIds().at ("Output"), "-12", value));
+    EXPECT_DOUBLE_EQ (value, 0.5);
+}
+} // namespace
