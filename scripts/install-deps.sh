@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ccache
+    build-essential cmake pkg-config ccache git
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev
     googletest libgtest-dev libbenchmark-dev

@@ -370,10 +370,13 @@ readme_root() {
     echo "$folder"
 }
 
+# The offline archives are seen inside the root at their own path, as a
+# user's machine would have them beside the checkout or in VORN_DEPS_DIR.
 run_in_readme_root() {
-    local folder=$1
+    local folder=$1 deps
     shift
-    scripts/debian-root.sh run "$folder" -- /bin/bash -c "cd '$root' && $*"
+    deps=$(dirname "$(find_deps_archive clap-juce-extensions-51a9359.tar.xz)")
+    scripts/debian-root.sh run "$folder" --bind "$deps" --env "VORN_DEPS_DIR=$deps" -- /bin/bash -c "cd '$root' && $*"
 }
 
 # Debian 13 (JUCE 8.0.6, GCC 14): ./build.sh, then the suite in its build

@@ -237,4 +237,117 @@ TEST (ClapParameters, ParseTextWithoutItsUnitAsTheOtherFormatsDo)
     ASSERT_TRUE (vorn->parse (vorn->parameterIds().at ("Output"), "-12", value));
     EXPECT_DOUBLE_EQ (value, 0.5);
 }
+
+/** Both parameters' values, as a host reads them back. */
+std::pair<double, double> valuesOf (const ClapHost::Instance& vorn)
+{
+    return { vorn.value (skimmingId), vorn.value (outputId) };
+}
+
+bool soundsTheSame (ClapHost::Instance& a, ClapHost::Instance& b)
+{
+    const auto signal = testSignal (2, 24000, 48000.0, 3);
+    return a.process (signal, 48000.0, 256) == b.process (signal, 48000.0, 256);
+}
+
+class ClapStateRoundTrip : public testing::TestWithParam<bool> {};
+
+// Randomised settings saved and loaded into a fresh instance read back the
+// same and sound the same: loaded while idle, and loaded after audio ran in
+// the fresh instance.
+TEST_P (ClapStateRoundTrip, GivesAFreshInstanceTheSameValuesAndSound)
+{
+    const auto audioRunsFirst = GetParam();
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> anyValue (0.0, 1.0);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        auto saved = newInstance();
+        ASSERT_NE (saved, nullptr);
+        saved->flush ({ { skimmingId, anyValue (random) }, { outputId, anyValue (random) } });
+        const auto state = saved->saveState();
+        ASSERT_FALSE (state.empty());
+
+        auto loaded = newInstance();
+        if (audioRunsFirst)
+            loaded->process (testSignal (2, 4096, 48000.0, 5), 48000.0, 512);
+        ASSERT_TRUE (loaded->loadState (state));
+
+        EXPECT_EQ (valuesOf (*loaded), valuesOf (*saved)) << "round " << round;
+        EXPECT_EQ (loaded->saveState(), state) << "round " << round;
+        // (An instance that already ran glides to the loaded settings, as
+        // it does to any change, so only fresh ones can sound alike.)
+        if (! audioRunsFirst)
+        {
+            EXPECT_TRUE (soundsTheSame (*loaded, *saved)) << "round " << round;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (LoadedIdleOrAfterAudio, ClapStateRoundTrip, testing::Bool(),
+                          [] (const auto& info) { return info.param ? std::string ("AfterAudio") : std::string ("Idle"); });
+
+struct DamagedState
+{
+    const char* name;
+    std::vector<uint8_t> (*make) (const std::vector<uint8_t>& good);
+};
+
+std::ostream& operator<< (std::ostream& os, const DamagedState& c) { return os << c.name; }
+
+std::vector<uint8_t> randomBytes (size_t size, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::vector<uint8_t> bytes (size);
+    for (auto& byte : bytes)
+        byte = static_cast<uint8_t> (random());
+    return bytes;
+}
+
+std::vector<uint8_t> withTextReplaced (std::vector<uint8_t> state, const std::string& from, const std::string& to)
+{
+    std::string text (state.begin(), state.end());
+    const auto at = text.find (from);
+    if (at != std::string::npos)
+        text.replace (at, from.size(), to);
+    return { text.begin(), text.end() };
+}
+
+class ClapStateRefusal : public testing::TestWithParam<DamagedState> {};
+
+// A state Vorn cannot take is refused, and the instance keeps its settings
+// and its saved state.
+TEST_P (ClapStateRefusal, RefusesAndChangesNothing)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    vorn->flush ({ { skimmingId, 0.37 }, { outputId, outputMinusSixPointFive } });
+    const auto before = vorn->saveState();
+    const auto valuesBefore = valuesOf (*vorn);
+
+    EXPECT_FALSE (vorn->loadState (GetParam().make (before)));
+    EXPECT_EQ (valuesOf (*vorn), valuesBefore);
+    EXPECT_EQ (vorn->saveState(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Damaged, ClapStateRefusal, testing::Values (
+    DamagedState { "empty", [] (const std::vector<uint8_t>&) { return std::vector<uint8_t> {}; } },
+    DamagedState { "random_bytes", [] (const std::vector<uint8_t>&) { return randomBytes (300, 1); } },
+    DamagedState { "random_kilobytes", [] (const std::vector<uint8_t>&) { return randomBytes (5000, 2); } },
+    DamagedState { "cut_in_half", [] (const std::vector<uint8_t>& good) { return std::vector<uint8_t> (good.begin(), good.begin() + static_cast<std::ptrdiff_t> (good.size() / 2)); } },
+    DamagedState { "header_only", [] (const std::vector<uint8_t>& good) { return std::vector<uint8_t> (good.begin(), good.begin() + 8); } },
+    DamagedState { "another_plugins_tree", [] (const std::vector<uint8_t>& good) { return withTextReplaced (good, "OKUVORNSETTINGS", "SOMEOTHERPLUGIN"); } },
+    DamagedState { "value_not_a_number", [] (const std::vector<uint8_t>& good) { return withTextReplaced (good, "value=\"", "value=\"nan"); } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (ClapState, RefusesAStreamThatFailsToRead)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    const auto before = vorn->saveState();
+    const clap_istream failing { nullptr, [] (const clap_istream*, void*, uint64_t) -> int64_t { return -1; } };
+    EXPECT_FALSE (vorn->extension<clap_plugin_state> (CLAP_EXT_STATE)->load (&vorn->plugin(), &failing));
+    EXPECT_EQ (vorn->saveState(), before);
+}
 } // namespace
