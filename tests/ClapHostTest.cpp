@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 // The built Vorn.clap in the suite's own CLAP host: what a CLAP host sees of
 // it, its sound against vorn-render's and the VST3's, its parameters and
@@ -349,5 +350,117 @@ TEST (ClapState, RefusesAStreamThatFailsToRead)
     const clap_istream failing { nullptr, [] (const clap_istream*, void*, uint64_t) -> int64_t { return -1; } };
     EXPECT_FALSE (vorn->extension<clap_plugin_state> (CLAP_EXT_STATE)->load (&vorn->plugin(), &failing));
     EXPECT_EQ (vorn->saveState(), before);
+}
+
+//==============================================================================
+// The CLAP beside the VST3 in JUCE's VST3 host: one state, one sound.
+
+juce::AudioProcessorParameter& vst3Parameter (juce::AudioPluginInstance& vst3, const juce::String& name)
+{
+    for (auto* parameter : vst3.getParameters())
+        if (parameter->getName (100) == name)
+            return *parameter;
+    throw std::runtime_error ("no VST3 parameter " + name.toStdString());
+}
+
+juce::String nameOf (clap_id id) { return id == skimmingId ? "Skimming" : "Output"; }
+
+/** The VST3's output, its parameters set between blocks as a host's
+    automation sets them. */
+Channels vst3Process (juce::AudioPluginInstance& vst3, const Channels& signal, double sampleRate, int blockSize,
+                      const std::vector<ClapHost::ParameterChange>& changes = {})
+{
+    const auto channels = static_cast<int> (signal.size());
+    const auto length = static_cast<int> (signal.front().size());
+    vst3.prepareToPlay (sampleRate, blockSize);
+
+    Channels output (signal.size(), std::vector<float> (signal.front().size()));
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    uint32_t block = 0;
+    for (int start = 0; start < length; start += blockSize, ++block)
+    {
+        for (const auto& change : changes)
+            if (change.block == block)
+                vst3Parameter (vst3, nameOf (change.id)).setValue (static_cast<float> (change.value));
+
+        const auto frames = std::min (blockSize, length - start);
+        buffer.setSize (channels, frames, false, false, true);
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (c, 0, signal[static_cast<size_t> (c)].data() + start, frames);
+        vst3.processBlock (buffer, midi);
+        for (int c = 0; c < channels; ++c)
+            std::copy_n (buffer.getReadPointer (c), frames, output[static_cast<size_t> (c)].begin() + start);
+    }
+    vst3.releaseResources();
+    return output;
+}
+
+/** The VST3 component's state within the state JUCE's VST3 host keeps. */
+std::vector<uint8_t> vst3ComponentState (juce::AudioPluginInstance& vst3)
+{
+    juce::MemoryBlock saved;
+    vst3.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    juce::MemoryBlock component;
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr || ! component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    const auto* bytes = static_cast<const uint8_t*> (component.getData());
+    return { bytes, bytes + component.getSize() };
+}
+
+void setVst3ComponentState (juce::AudioPluginInstance& vst3, const std::vector<uint8_t>& bytes)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    vst3.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+}
+
+TEST (ClapAndVst3, ParameterEventsTakeEffectAtTheirBlockAsTheVst3sAutomationDoes)
+{
+    auto vst3 = HostedPlugin::loadVst3();
+    ASSERT_NE (vst3.instance, nullptr);
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+
+    const std::vector<ClapHost::ParameterChange> changes {
+        { 0, skimmingId, 1.0 }, { 0, outputId, 0.75 }, { 20, skimmingId, 0.3 }, { 41, outputId, 0.4 }, { 60, skimmingId, 0.9 } };
+    const auto signal = testSignal (2, 48000, 48000.0, 9);
+    EXPECT_TRUE (vorn->process (signal, 48000.0, 256, changes) == vst3Process (*vst3.instance, signal, 48000.0, 256, changes));
+}
+
+TEST (ClapAndVst3, AClapStateGivesTheVst3TheSameSettingsAndSound)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    vorn->flush ({ { skimmingId, 0.61 }, { outputId, 0.27 } });
+
+    auto vst3 = HostedPlugin::loadVst3();
+    ASSERT_NE (vst3.instance, nullptr);
+    setVst3ComponentState (*vst3.instance, vorn->saveState());
+    EXPECT_FLOAT_EQ (vst3Parameter (*vst3.instance, "Skimming").getValue(), 0.61f);
+    EXPECT_FLOAT_EQ (vst3Parameter (*vst3.instance, "Output").getValue(), 0.27f);
+
+    const auto signal = testSignal (2, 24000, 44100.0, 4);
+    EXPECT_TRUE (vorn->process (signal, 44100.0, 512) == vst3Process (*vst3.instance, signal, 44100.0, 512));
+}
+
+TEST (ClapAndVst3, AVst3StateGivesTheClapTheSameSettingsAndSound)
+{
+    auto vst3 = HostedPlugin::loadVst3();
+    ASSERT_NE (vst3.instance, nullptr);
+    vst3Parameter (*vst3.instance, "Skimming").setValueNotifyingHost (0.44f);
+    vst3Parameter (*vst3.instance, "Output").setValueNotifyingHost (0.83f);
+
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    ASSERT_TRUE (vorn->loadState (vst3ComponentState (*vst3.instance)));
+    EXPECT_EQ (vorn->value (skimmingId), static_cast<double> (0.44f));
+    EXPECT_EQ (vorn->value (outputId), static_cast<double> (0.83f));
+
+    const auto signal = testSignal (2, 24000, 44100.0, 6);
+    EXPECT_TRUE (vorn->process (signal, 44100.0, 512) == vst3Process (*vst3.instance, signal, 44100.0, 512));
 }
 } // namespace
