@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 // The built Vorn.clap in the suite's own CLAP host: what a CLAP host sees of
 // it, its sound against vorn-render's and the VST3's, its parameters and
 // state, and its state refusals.
@@ -49,9 +51,10 @@ Channels testSignal (size_t channels, size_t frames, double sampleRate, unsigned
     return signal;
 }
 
+// CTest runs the cases in parallel, each in a process of its own.
 juce::File scratchFile (const juce::String& name)
 {
-    return juce::File (testing::TempDir()).getChildFile ("vorn-clap-test-" + name);
+    return juce::File (testing::TempDir()).getChildFile ("vorn-clap-test-" + juce::String (getpid()) + "-" + name);
 }
 
 void writeWav (const juce::File& file, const Channels& signal, double sampleRate)
@@ -91,7 +94,10 @@ Channels vornRender (const Channels& signal, double sampleRate, const std::strin
     const auto command = std::string ("'" VORN_RENDER_PATH "' '") + input.getFullPathName().toStdString() + "' '"
                          + output.getFullPathName().toStdString() + "' --bits 32 " + options + " >/dev/null";
     EXPECT_EQ (ShellCommand::run (command).exitCode, 0) << command;
-    return readWav (output);
+    auto rendered = readWav (output);
+    input.deleteFile();
+    output.deleteFile();
+    return rendered;
 }
 
 struct RenderCase
