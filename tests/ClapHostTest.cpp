@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -312,13 +313,17 @@ std::vector<uint8_t> randomBytes (size_t size, unsigned seed)
     return bytes;
 }
 
-std::vector<uint8_t> withTextReplaced (std::vector<uint8_t> state, const std::string& from, const std::string& to)
+/** A state as Vorn frames it, with its XML changed. */
+std::vector<uint8_t> stateWith (const std::vector<uint8_t>& state, const std::function<void (juce::XmlElement&)>& change)
 {
-    std::string text (state.begin(), state.end());
-    const auto at = text.find (from);
-    if (at != std::string::npos)
-        text.replace (at, from.size(), to);
-    return { text.begin(), text.end() };
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.data(), static_cast<int> (state.size()));
+    if (xml == nullptr)
+        return {};
+    change (*xml);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    const auto* bytes = static_cast<const uint8_t*> (block.getData());
+    return { bytes, bytes + block.getSize() };
 }
 
 class ClapStateRefusal : public testing::TestWithParam<DamagedState> {};
@@ -344,8 +349,9 @@ INSTANTIATE_TEST_SUITE_P (Damaged, ClapStateRefusal, testing::Values (
     DamagedState { "random_kilobytes", [] (const std::vector<uint8_t>&) { return randomBytes (5000, 2); } },
     DamagedState { "cut_in_half", [] (const std::vector<uint8_t>& good) { return std::vector<uint8_t> (good.begin(), good.begin() + static_cast<std::ptrdiff_t> (good.size() / 2)); } },
     DamagedState { "header_only", [] (const std::vector<uint8_t>& good) { return std::vector<uint8_t> (good.begin(), good.begin() + 8); } },
-    DamagedState { "another_plugins_tree", [] (const std::vector<uint8_t>& good) { return withTextReplaced (good, "OKUVORNSETTINGS", "SOMEOTHERPLUGIN"); } },
-    DamagedState { "value_not_a_number", [] (const std::vector<uint8_t>& good) { return withTextReplaced (good, "value=\"", "value=\"nan"); } }),
+    DamagedState { "another_plugins_tree", [] (const std::vector<uint8_t>& good) { return stateWith (good, [] (juce::XmlElement& xml) { xml.setTagName ("SOMEOTHERPLUGIN"); }); } },
+    DamagedState { "value_not_a_number", [] (const std::vector<uint8_t>& good)
+                   { return stateWith (good, [] (juce::XmlElement& xml) { xml.getChildByName ("PARAM")->setAttribute ("value", "nan"); }); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (ClapState, RefusesAStreamThatFailsToRead)
