@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Vorn (VST3, LV2 and Standalone on Linux), installs the plug-ins where
+# Builds Vorn (VST3, LV2, CLAP and Standalone on Linux), installs the plug-ins where
 # hosts look for them, makes a Debian package and a tarball for this system
 # in build/packages/, and renders a short demo through the real processor.
 # (The downloads for every Linux system come from scripts/release.sh.)
@@ -14,7 +14,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 build_dir=build
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build_dir" --parallel "$(nproc)" --target Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn-benchmark vorn_package_files
+cmake --build "$build_dir" --parallel "$(nproc)" --target Vorn_VST3 Vorn_LV2 Vorn_CLAP Vorn_Standalone vorn-render vorn-benchmark vorn_package_files
 
 artefacts="$build_dir/Vorn_artefacts/Release"
 
@@ -27,6 +27,7 @@ install_bundle() {
 
 install_bundle "$artefacts/VST3/Vorn.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Vorn.lv2" "$HOME/.lv2"
+install_bundle "$artefacts/CLAP/Vorn.clap" "$HOME/.clap"
 
 # Packages of this build: they link this system's libraries, and so run on
 # this system and its release only.
@@ -51,6 +52,7 @@ echo
 echo "Vorn $version is built."
 echo "  VST3 plug-in:   $HOME/.vst3/Vorn.vst3"
 echo "  LV2 plug-in:    $HOME/.lv2/Vorn.lv2"
+echo "  CLAP plug-in:   $HOME/.clap/Vorn.clap"
 echo "  Standalone app: $(realpath "$artefacts/Standalone/Vorn")"
 echo "  Demo:           $(realpath demo)/speech.wav -> speech-dry.wav, speech-vorn.wav, vorn-curve.png, vorn-editor.png"
 echo "  Packages:       $(realpath "$build_dir/packages")/{$deb,$tarball}"

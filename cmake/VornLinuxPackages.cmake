@@ -29,6 +29,13 @@ string(REPLACE "\n" "\n " ofl " ${ofl}")
 string(REGEX REPLACE "\n [ \t]*\n" "\n .\n" ofl "${ofl}")
 string(REGEX REPLACE "\n [ \t]*\n" "\n .\n" VORN_OFL_TEXT "${ofl}")
 
+# The processor as users name it, for the tarball's README.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(VORN_PROCESSOR_NAME "arm64")
+else()
+    set(VORN_PROCESSOR_NAME "x86-64")
+endif()
+
 foreach(file copyright changelog README.txt vorn.1 vorn-render.1)
     set(template "${linux_resources}/${file}")
     if(EXISTS "${template}.in")
@@ -67,6 +74,10 @@ set(bundle_permissions FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_
 # The Debian package's files, under the prefix /usr.
 install(DIRECTORY "${vst3_bundle}" DESTINATION lib/vst3 COMPONENT deb ${bundle_permissions})
 install(DIRECTORY "${lv2_bundle}" DESTINATION lib/lv2 COMPONENT deb ${bundle_permissions})
+if(TARGET Vorn_CLAP)
+    install(FILES "$<TARGET_FILE:Vorn_CLAP>" DESTINATION lib/clap COMPONENT deb)
+    install(FILES "${linux_resources}/lintian-overrides" DESTINATION share/lintian/overrides RENAME vorn COMPONENT deb)
+endif()
 install(PROGRAMS "$<TARGET_FILE:Vorn_Standalone>" DESTINATION bin RENAME vorn COMPONENT deb)
 install(TARGETS vorn-render RUNTIME DESTINATION bin COMPONENT deb)
 install(FILES "${linux_resources}/vorn.desktop" DESTINATION share/applications COMPONENT deb)
@@ -80,6 +91,9 @@ install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${package_files}/copyright" "${
 
 # The tarball's files, in its one top folder.
 install(DIRECTORY "${vst3_bundle}" "${lv2_bundle}" DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL ${bundle_permissions})
+if(TARGET Vorn_CLAP)
+    install(FILES "$<TARGET_FILE:Vorn_CLAP>" DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
+endif()
 install(PROGRAMS "$<TARGET_FILE:Vorn_Standalone>" DESTINATION . RENAME vorn COMPONENT tarball EXCLUDE_FROM_ALL)
 install(TARGETS vorn-render RUNTIME DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
 install(PROGRAMS "${linux_resources}/install.sh" DESTINATION . COMPONENT tarball EXCLUDE_FROM_ALL)
@@ -110,9 +124,9 @@ amount, which glides to each new setting over 20 ms. An Output level trims
 the result, a clip lamp lights near full scale, and two A/B slots keep two
 settings side by side.
 
-This package holds Vorn as a VST3 and an LV2 plug-in, as a program of its own
-for ALSA and JACK (vorn), and vorn-render, which runs audio files through the
-same processor.")
+This package holds Vorn as a VST3, an LV2 and a CLAP plug-in, as a program
+of its own for ALSA and JACK (vorn), and vorn-render, which runs audio files
+through the same processor.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 

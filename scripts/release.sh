@@ -201,21 +201,24 @@ build_inside() {
         -DVORN_USE_CCACHE=OFF -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= \
         -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce" -DVORN_BUILD_BENCHMARKS=OFF
     cmake --build "$build" --parallel "$(nproc)" \
-        --target Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn-load-check vorn_package_files
+        --target Vorn_VST3 Vorn_LV2 Vorn_CLAP Vorn_Standalone vorn-render vorn-load-check vorn_package_files
 
     local artefacts=$checkout/$build/Vorn_artefacts/Release
     local vst3=$artefacts/VST3/Vorn.vst3/Contents/$processor-linux/Vorn.so lv2=$artefacts/LV2/Vorn.lv2/libVorn.so
+    local clap=$artefacts/CLAP/Vorn.clap
     local app=$artefacts/Standalone/Vorn render=$checkout/$build/tools/vorn-render
     echo "What each binary asks of the system (allowed: $program_libraries, glibc $glibc_baseline):"
     check_binary_needs "$vst3" "$plugin_libraries"
     check_binary_needs "$lv2" "$plugin_libraries"
+    check_binary_needs "$clap" "$plugin_libraries"
     check_binary_needs "$app" "$program_libraries"
     check_binary_needs "$render" "$program_libraries"
     check_exports "$vst3" "GetPluginFactory ModuleEntry ModuleExit"
     check_exports "$lv2" "lv2_descriptor lv2ui_descriptor"
+    check_exports "$clap" "clap_entry"
 
     local depends
-    depends=$(package_depends "$processor" "$build" "$vst3" "$lv2" "$app" "$render")
+    depends=$(package_depends "$processor" "$build" "$vst3" "$lv2" "$clap" "$app" "$render")
     echo "Package dependencies: $depends"
     [ -n "$depends" ]
     rm -rf "$build/packages"

@@ -118,7 +118,7 @@ check_arm64() {
 # brought up to date: they load another build's bundles when told to.
 reference_hosts() {
     cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$root/build" --parallel "$jobs" --target vorn_host_tests vorn_host_realtime_tests >/dev/null
+    cmake --build "$root/build" --parallel "$jobs" --target vorn_host_tests vorn_host_realtime_tests vorn_clap_tests vorn_clap_realtime_tests >/dev/null
 }
 
 check_juce8() {
@@ -128,20 +128,20 @@ check_juce8() {
     local tree
     tree=$(juce8_tree)
     build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF \
-        -- Vorn_VST3 Vorn_LV2 Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests
+        -- Vorn_VST3 Vorn_LV2 Vorn_CLAP Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests
     local reference
     reference=$(reference_render)
     (cd build-juce8 && VORN_REFERENCE_RENDER=$reference \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 
-    # The JUCE 8 bundles in the README's build's hosts (rather than hosts
+    # The JUCE 8 bundles and CLAP in the README's build's hosts (rather than hosts
     # compiled against JUCE 8 as well, which would cost a second JUCE 8 build):
     # what hosts see, the sound, state, the editor, allocation-free process
     # calls and the binaries' exports.
     reference_hosts
     local artefacts="$root/build-juce8/Vorn_artefacts/Release"
     (cd build && VORN_HOSTED_VST3="$artefacts/VST3/Vorn.vst3/Contents/x86_64-linux/Vorn.so" \
-        VORN_HOSTED_LV2="$artefacts/LV2/Vorn.lv2/libVorn.so" \
+        VORN_HOSTED_LV2="$artefacts/LV2/Vorn.lv2/libVorn.so" VORN_HOSTED_CLAP="$artefacts/CLAP/Vorn.clap" \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
 }
 
@@ -309,6 +309,9 @@ try_arm64_downloads() {
     for prefix in "$work/deb/usr/lib/lv2" "$unpacked"; do
         "${run[@]}" "$load_check" lv2 "$prefix/Vorn.lv2/libVorn.so" "$uri" | sed 's/^/  /'
     done
+    for prefix in "$work/deb/usr/lib/clap" "$unpacked"; do
+        "${run[@]}" "$load_check" clap "$prefix/Vorn.clap" | sed 's/^/  /'
+    done
     HOME=$work/home "$unpacked/install.sh" --uninstall >/dev/null
     if [ -n "$(find "$work/home" -mindepth 1 | head -n 1)" ]; then
         echo "install.sh --uninstall left files in the scratch home" >&2
@@ -351,7 +354,7 @@ check_linux_release() {
     dpkg-deb -x "dist/vorn_${version}_amd64.deb" "$unpacked"
     reference_hosts
     (cd build && VORN_HOSTED_VST3="$unpacked/usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so" \
-        VORN_HOSTED_LV2="$unpacked/usr/lib/lv2/Vorn.lv2/libVorn.so" \
+        VORN_HOSTED_LV2="$unpacked/usr/lib/lv2/Vorn.lv2/libVorn.so" VORN_HOSTED_CLAP="$unpacked/usr/lib/clap/Vorn.clap" \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
 }
 

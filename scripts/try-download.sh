@@ -37,9 +37,10 @@ renders_like_reference() {
 }
 
 plugins_load() {
-    local vst3=$1 lv2=$2
+    local vst3=$1 lv2=$2 clap=$3
     timeout 60 "$load_check" vst3 "$vst3" | sed 's/^/  /' || fail "the VST3 does not load: $vst3"
     timeout 60 "$load_check" lv2 "$lv2" "$lv2_uri" | sed 's/^/  /' || fail "the LV2 plug-in does not load: $lv2"
+    timeout 60 "$load_check" clap "$clap" | sed 's/^/  /' || fail "the CLAP does not load: $clap"
 }
 
 # The Standalone started on a virtual display: its window must show.
@@ -68,7 +69,7 @@ apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2;
 say "apt installed $(basename "$deb"): $(dpkg-query -W -f='${Package} ${Version}, depends on ${Depends}' vorn)"
 renders_like_reference /usr/bin/vorn-render
 say "its vorn-render: the same bits as the README build's"
-plugins_load /usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so /usr/lib/lv2/Vorn.lv2/libVorn.so
+plugins_load /usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so /usr/lib/lv2/Vorn.lv2/libVorn.so /usr/lib/clap/Vorn.clap
 standalone_opens_window /usr/bin/vorn
 say "its Standalone opened its window"
 installed_files=$(dpkg -L vorn | grep -c .)
@@ -76,7 +77,7 @@ apt-get remove -y -q --purge vorn >"$work/apt.log" 2>&1 || { cat "$work/apt.log"
 if dpkg-query -W vorn >/dev/null 2>&1 && [ "$(dpkg-query -W -f='${Status}' vorn)" != "not-installed" ]; then
     fail "vorn is still known to dpkg after its removal"
 fi
-for path in /usr/lib/vst3/Vorn.vst3 /usr/lib/lv2/Vorn.lv2 /usr/bin/vorn /usr/bin/vorn-render /usr/share/doc/vorn; do
+for path in /usr/lib/vst3/Vorn.vst3 /usr/lib/lv2/Vorn.lv2 /usr/lib/clap/Vorn.clap /usr/bin/vorn /usr/bin/vorn-render /usr/share/doc/vorn; do
     [ ! -e "$path" ] || fail "$path is left after the package's removal"
 done
 say "apt removed it cleanly ($installed_files paths)"
@@ -84,7 +85,7 @@ say "apt removed it cleanly ($installed_files paths)"
 # The tarball, unpacked and installed for a user.
 tar -xzf "$tarball" -C "$work"
 unpacked=$work/Vorn-$version-linux-x86_64
-for binary in vorn vorn-render Vorn.vst3/Contents/x86_64-linux/Vorn.so Vorn.lv2/libVorn.so; do
+for binary in vorn vorn-render Vorn.vst3/Contents/x86_64-linux/Vorn.so Vorn.lv2/libVorn.so Vorn.clap; do
     if ldd "$unpacked/$binary" | grep -q 'not found'; then
         ldd "$unpacked/$binary" >&2
         fail "the tarball's $binary misses libraries"
@@ -93,9 +94,9 @@ done
 say "the tarball's binaries find every library they need (ldd)"
 renders_like_reference "$unpacked/vorn-render"
 say "its vorn-render: the same bits as the README build's"
-plugins_load "$unpacked/Vorn.vst3/Contents/x86_64-linux/Vorn.so" "$unpacked/Vorn.lv2/libVorn.so"
+plugins_load "$unpacked/Vorn.vst3/Contents/x86_64-linux/Vorn.so" "$unpacked/Vorn.lv2/libVorn.so" "$unpacked/Vorn.clap"
 "$unpacked/install.sh" >/dev/null
-for path in .vst3/Vorn.vst3 .lv2/Vorn.lv2 .local/bin/vorn .local/bin/vorn-render .local/share/applications/vorn.desktop; do
+for path in .vst3/Vorn.vst3 .lv2/Vorn.lv2 .clap/Vorn.clap .local/bin/vorn .local/bin/vorn-render .local/share/applications/vorn.desktop; do
     [ -e "$HOME/$path" ] || fail "install.sh did not install ~/$path"
 done
 renders_like_reference "$HOME/.local/bin/vorn-render"

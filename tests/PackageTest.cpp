@@ -68,6 +68,7 @@ std::set<std::string> debianPackageFiles()
     auto files = under ("usr/lib/vst3/", vst3Bundle);
     files.merge (under ("usr/lib/lv2/", lv2Bundle));
     files.merge (std::set<std::string> {
+        "usr/lib/clap/Vorn.clap", "usr/share/lintian/overrides/vorn",
         "usr/bin/vorn", "usr/bin/vorn-render",
         "usr/share/applications/vorn.desktop",
         "usr/share/icons/hicolor/48x48/apps/vorn.png",
@@ -177,7 +178,7 @@ TEST (Tarball, HoldsTheBundlesProgramsInstallerAndLicences)
 
     auto expected = under (VORN_TARBALL_NAME "/", vst3Bundle);
     expected.merge (under (VORN_TARBALL_NAME "/", lv2Bundle));
-    expected.merge (under (VORN_TARBALL_NAME "/", { "vorn", "vorn-render", "install.sh", "vorn.desktop", "vorn.png", "README.txt", "LICENSE",
+    expected.merge (under (VORN_TARBALL_NAME "/", { "Vorn.clap", "vorn", "vorn-render", "install.sh", "vorn.desktop", "vorn.png", "README.txt", "LICENSE",
                                                     "man/vorn.1", "man/vorn-render.1", "fonts/OFL-Barlow.txt", "fonts/OFL-BarlowCondensed.txt" }));
     EXPECT_EQ (filesUnder (folder), expected);
 }
@@ -212,7 +213,7 @@ TEST_F (TarballInstall, InstallsIntoTheHomeAndUninstallsLeavingNothingOfItsOwn)
 
     auto expected = under (".vst3/", vst3Bundle);
     expected.merge (under (".lv2/", lv2Bundle));
-    expected.merge (std::set<std::string> { ".vst3/Other.vst3/other.so", ".local/bin/vorn", ".local/bin/vorn-render",
+    expected.merge (std::set<std::string> { ".vst3/Other.vst3/other.so", ".clap/Vorn.clap", ".local/bin/vorn", ".local/bin/vorn-render",
                                             ".local/share/applications/vorn.desktop", ".local/share/icons/hicolor/256x256/apps/vorn.png",
                                             ".local/share/man/man1/vorn.1", ".local/share/man/man1/vorn-render.1" });
     EXPECT_EQ (filesUnder (home), expected);
@@ -233,7 +234,7 @@ TEST_F (TarballInstall, SystemInstallGoesUnderItsPrefixAndUninstallsCompletely)
     ASSERT_EQ (installed.exitCode, 0) << installed.output;
 
     const auto files = filesUnder (prefix);
-    for (const auto* path : { "lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so", "lib/lv2/Vorn.lv2/manifest.ttl", "bin/vorn", "bin/vorn-render",
+    for (const auto* path : { "lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so", "lib/lv2/Vorn.lv2/manifest.ttl", "lib/clap/Vorn.clap", "bin/vorn", "bin/vorn-render",
                               "share/applications/vorn.desktop", "share/icons/hicolor/256x256/apps/vorn.png", "share/man/man1/vorn.1" })
         EXPECT_EQ (files.count (path), 1u) << path;
     EXPECT_TRUE (filesUnder (home + "/").size() == files.size()) << "the system install wrote outside its prefix";

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs Vorn from this folder for the current user (~/.vst3, ~/.lv2,
-# ~/.local), or with --system for every user (/usr/local, as root);
+# ~/.clap, ~/.local), or with --system for every user (/usr/local, as root);
 # --uninstall removes what it installs. PREFIX overrides /usr/local.
 set -eu
 
@@ -26,12 +26,14 @@ if [ "$system" -eq 1 ]; then
     prefix=${PREFIX:-/usr/local}
     vst3_dir=$prefix/lib/vst3
     lv2_dir=$prefix/lib/lv2
+    clap_dir=$prefix/lib/clap
     base=$prefix
     share=$prefix/share
 else
     : "${HOME:?HOME is not set}"
     vst3_dir=$HOME/.vst3
     lv2_dir=$HOME/.lv2
+    clap_dir=$HOME/.clap
     base=$HOME/.local
     share=$base/share
 fi
@@ -47,6 +49,7 @@ IFS='
 # Everything this script puts in place, as target paths.
 installed="$vst3_dir/Vorn.vst3
 $lv2_dir/Vorn.lv2
+$clap_dir/Vorn.clap
 $bin_dir/vorn
 $bin_dir/vorn-render
 $applications_dir/vorn.desktop
@@ -57,6 +60,7 @@ $man_dir/vorn-render.1"
 # The folders it may have made, deepest first: each goes only when empty.
 folders="$vst3_dir
 $lv2_dir
+$clap_dir
 $bin_dir
 $applications_dir
 $icon_dir
@@ -86,14 +90,14 @@ if [ "$uninstall" -eq 1 ]; then
         fi
     done
     for folder in $folders; do
-        if [ "$system" -eq 0 ] || [ "$folder" = "$vst3_dir" ] || [ "$folder" = "$lv2_dir" ]; then
+        if [ "$system" -eq 0 ] || [ "$folder" = "$vst3_dir" ] || [ "$folder" = "$lv2_dir" ] || [ "$folder" = "$clap_dir" ]; then
             rmdir "$folder" 2>/dev/null || true
         fi
     done
     exit 0
 fi
 
-for path in "$vst3_dir" "$lv2_dir" "$bin_dir" "$applications_dir" "$icon_dir" "$man_dir"; do
+for path in "$vst3_dir" "$lv2_dir" "$clap_dir" "$bin_dir" "$applications_dir" "$icon_dir" "$man_dir"; do
     check_writable "$path"
 done
 
@@ -115,6 +119,7 @@ install_file() {
 
 install_bundle Vorn.vst3 "$vst3_dir"
 install_bundle Vorn.lv2 "$lv2_dir"
+install_file Vorn.clap 644 "$clap_dir/Vorn.clap"
 install_file vorn 755 "$bin_dir/vorn"
 install_file vorn-render 755 "$bin_dir/vorn-render"
 install_file vorn.png 644 "$icon_dir/vorn.png"

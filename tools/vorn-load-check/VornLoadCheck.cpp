@@ -4,15 +4,20 @@
 //
 //   vorn-load-check vst3 Vorn.vst3/Contents/<arch>-linux/Vorn.so
 //   vorn-load-check lv2 Vorn.lv2/libVorn.so PLUGIN-URI
+//   vorn-load-check clap Vorn.clap
 //
 // Exits 0 when the binary loads and its entry point answers; 1 otherwise,
 // with the loader's or the plug-in's complaint.
 //
-// The two formats' entry points are plain ABIs, fixed by their
+// The VST3 and LV2 entry points are plain ABIs, fixed by their
 // specifications; only what this check reads of them is declared here, so
-// the program builds without either SDK.
+// the program builds without either SDK. CLAP's headers come with the build.
 
 #include <dlfcn.h>
+
+#if VORN_LOAD_CHECK_CLAP
+ #include <clap/clap.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -141,6 +146,34 @@ int checkLv2 (const char* path, const char* uri)
     dlclose (library);
     return found ? 0 : fail (std::string ("no plug-in with the URI ") + uri);
 }
+#if VORN_LOAD_CHECK_CLAP
+int checkClap (const char* path)
+{
+    auto* library = openLikeAHost (path);
+    if (library == nullptr)
+        return fail (dlerror());
+
+    const auto* entry = static_cast<const clap_plugin_entry*> (dlsym (library, "clap_entry"));
+    if (entry == nullptr)
+        return fail ("clap_entry is not exported");
+    if (! clap_version_is_compatible (entry->clap_version) || ! entry->init (path))
+        return fail ("clap_entry's version is not compatible, or its init failed");
+
+    const auto* factory = static_cast<const clap_plugin_factory*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+    const auto count = factory != nullptr ? factory->get_plugin_count (factory) : 0;
+    std::printf ("CLAP %s: %u plug-ins:", path, count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const auto* descriptor = factory->get_plugin_descriptor (factory, i);
+        std::printf ("%s %s (%s %s)", i == 0 ? "" : ",", descriptor->id, descriptor->name, descriptor->version);
+    }
+    std::printf ("\n");
+
+    entry->deinit();
+    dlclose (library);
+    return count > 0 ? 0 : fail ("the factory holds no plug-ins");
+}
+#endif
 } // namespace
 
 int main (int argc, char** argv)
@@ -150,7 +183,11 @@ int main (int argc, char** argv)
         return checkVst3 (argv[2]);
     if (format == "lv2" && argc == 4)
         return checkLv2 (argv[2], argv[3]);
+#if VORN_LOAD_CHECK_CLAP
+    if (format == "clap" && argc == 3)
+        return checkClap (argv[2]);
+#endif
 
-    std::fprintf (stderr, "usage: vorn-load-check vst3 BINARY | lv2 BINARY PLUGIN-URI\n");
+    std::fprintf (stderr, "usage: vorn-load-check vst3 BINARY | lv2 BINARY PLUGIN-URI | clap BINARY\n");
     return 2;
 }
