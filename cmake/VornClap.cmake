@@ -56,8 +56,9 @@ function(vorn_add_clap target)
         CLAP_SUPPORT_URL "${VORN_WEBSITE_URL}/support")
     set(clap_target ${target}_CLAP)
 
+    # Not exported either: on Windows CLAP_EXPORT would export it beside ours.
     set_source_files_properties("${VORN_CLAP_SOURCE_DIR}/src/wrapper/clap-juce-wrapper.cpp"
-        PROPERTIES COMPILE_DEFINITIONS "clap_entry=vorn_wrapped_clap_entry")
+        PROPERTIES COMPILE_DEFINITIONS "clap_entry=vorn_wrapped_clap_entry;CLAP_EXPORT=")
 
     set(entry_sources source/processor/ClapEntry.cpp source/processor/ClapPluginProxy.cpp)
     target_sources(${clap_target} PRIVATE ${entry_sources})

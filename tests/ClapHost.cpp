@@ -1,7 +1,8 @@
 #include "ClapHost.h"
 
-#include <dlfcn.h>
-#include <poll.h>
+#if ! JUCE_WINDOWS
+ #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,14 +81,13 @@ std::string ClapHost::binary()
 
 ClapHost::ClapHost (const std::string& path)
 {
-    library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
+    if (! library.open (path))
     {
-        error = dlerror();
+        error = "cannot load " + path;
         return;
     }
 
-    entry = static_cast<const clap_plugin_entry*> (dlsym (library, "clap_entry"));
+    entry = static_cast<const clap_plugin_entry*> (library.getFunction ("clap_entry"));
     if (entry == nullptr || ! clap_version_is_compatible (entry->clap_version) || ! entry->init (path.c_str()))
     {
         error = "no compatible clap_entry, or its init failed";
@@ -104,8 +104,6 @@ ClapHost::~ClapHost()
 {
     if (entry != nullptr)
         entry->deinit();
-    if (library != nullptr)
-        dlclose (library);
 }
 
 std::unique_ptr<ClapHost::Instance> ClapHost::createInstance()
@@ -368,6 +366,7 @@ void ClapHost::Instance::runMainThreadTasks()
         for (const auto timer : std::vector<Timer> (timers))
             timerExtension->on_timer (instance, timer.id);
 
+#if ! JUCE_WINDOWS
     if (const auto* fdExtension = extension<clap_plugin_posix_fd_support> (CLAP_EXT_POSIX_FD_SUPPORT))
         for (const auto fd : std::vector<int> (fds))
         {
@@ -375,4 +374,5 @@ void ClapHost::Instance::runMainThreadTasks()
             if (::poll (&poll, 1, 0) > 0)
                 fdExtension->on_fd (instance, fd, CLAP_POSIX_FD_READ);
         }
+#endif
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <clap/clap.h>
+#include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <map>
@@ -9,8 +10,8 @@
 #include <vector>
 
 /** A small CLAP host of the suite's own, written against the CLAP headers:
-    it loads a built .clap as a host does (dlopen, clap_entry, the plug-in
-    factory) and runs instances of its plug-in, from one thread that plays
+    it loads a built .clap as a host does (the dynamic loader, clap_entry,
+    the plug-in factory) and runs instances of its plug-in, from one thread that plays
     both the main and the audio thread's parts. It offers the plug-in the
     host extensions a Linux host has for its editor (timers and file
     descriptors, which run the plug-in's event loop) and records what the
@@ -43,7 +44,7 @@ public:
     std::unique_ptr<Instance> createInstance();
 
 private:
-    void* library = nullptr;
+    juce::DynamicLibrary library;
     const clap_plugin_entry* entry = nullptr;
     const clap_plugin_factory* factory = nullptr;
     std::string error;
@@ -94,7 +95,7 @@ public:
     bool loadState (const std::vector<uint8_t>& bytes);
 
     /** What a host's main thread does between callbacks: the plug-in's
-        requested callback, its timers and its file descriptors. */
+        requested callback, its timers and (on Linux) its file descriptors. */
     void runMainThreadTasks();
 
     int restartRequests = 0, callbackRequests = 0, resizeRequests = 0;

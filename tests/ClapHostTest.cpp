@@ -1,7 +1,9 @@
 #include "AudioWriterFactory.h"
 #include "ClapHost.h"
 #include "HostedPlugin.h"
-#include "ShellCommand.h"
+#if JUCE_LINUX
+ #include "ShellCommand.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 // The built Vorn.clap in the suite's own CLAP host: what a CLAP host sees of
 // it, its sound against vorn-render's and the VST3's, its parameters and
@@ -55,7 +55,8 @@ Channels testSignal (size_t channels, size_t frames, double sampleRate, unsigned
 // CTest runs the cases in parallel, each in a process of its own.
 juce::File scratchFile (const juce::String& name)
 {
-    return juce::File (testing::TempDir()).getChildFile ("vorn-clap-test-" + juce::String (getpid()) + "-" + name);
+    static const auto processTag = juce::Uuid().toString();
+    return juce::File (testing::TempDir()).getChildFile ("vorn-clap-test-" + processTag + "-" + name);
 }
 
 void writeWav (const juce::File& file, const Channels& signal, double sampleRate)
@@ -92,9 +93,15 @@ Channels vornRender (const Channels& signal, double sampleRate, const std::strin
     const auto input = scratchFile ("in.wav"), output = scratchFile ("out.wav");
     writeWav (input, signal, sampleRate);
     output.deleteFile();
-    const auto command = std::string ("'" VORN_RENDER_PATH "' '") + input.getFullPathName().toStdString() + "' '"
-                         + output.getFullPathName().toStdString() + "' --bits 32 " + options + " >/dev/null";
-    EXPECT_EQ (ShellCommand::run (command).exitCode, 0) << command;
+
+    juce::StringArray arguments { juce::File (VORN_RENDER_PATH).getFullPathName(), input.getFullPathName(), output.getFullPathName(), "--bits", "32" };
+    arguments.addTokens (juce::String (options), " ", {});
+    arguments.removeEmptyStrings();
+    juce::ChildProcess render;
+    EXPECT_TRUE (render.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)) << arguments.joinIntoString (" ");
+    const auto printed = render.readAllProcessOutput();
+    EXPECT_EQ (render.getExitCode(), 0u) << arguments.joinIntoString (" ") << "\n" << printed;
+
     auto rendered = readWav (output);
     input.deleteFile();
     output.deleteFile();
@@ -143,11 +150,13 @@ INSTANTIATE_TEST_SUITE_P (RatesChannelsAndBlocks, ClapRender, testing::Values (
     RenderCase { 22050.0, 1, 64, 1.0, 0.0, "--skimming 100 --output -24" },
     RenderCase { 192000.0, 2, 100, 0.0, 1.0, "--skimming 0 --output 0" }));
 
+#if JUCE_LINUX
 TEST (ClapEntry, ExportsOnlyClapEntry)
 {
     const auto symbols = ShellCommand::run ("nm -D --defined-only --format=posix '" + ClapHost::binary() + "' | cut -d' ' -f1");
     EXPECT_EQ (symbols.output, "clap_entry\n");
 }
+#endif
 
 TEST (ClapEntry, DescribesVornAsAStereoAndMonoEqualiserEffect)
 {
