@@ -434,19 +434,21 @@ prepare_wine_prefix() {
 
 # The DLL's exports must be the VST3 entry points alone, and its imports
 # Windows' own DLLs (found in the prefix's system folder), no compiler runtime.
+# Fails unless the plug-in DLL exports exactly its entry points and imports
+# only what Windows has.
 check_windows_dll() {
-    local dll=$1 exports imports name
+    local dll=$1 entry_points=$2 exports imports name
     exports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^\t\[ *[0-9]+\]/ { print $NF }' | sort | tr '\n' ' ')
     imports=$(x86_64-w64-mingw32-objdump -p "$dll" | awk '/DLL Name:/ { print $3 }' | sort -f | tr '\n' ' ')
-    echo "exports: $exports"
-    echo "imports: $imports"
-    if [ "$exports" != "ExitDll GetPluginFactory InitDll " ]; then
-        echo "The VST3 exports more or less than its entry points." >&2
+    echo "$(basename "$dll") exports: $exports"
+    echo "$(basename "$dll") imports: $imports"
+    if [ "$exports" != "$entry_points " ]; then
+        echo "$dll exports more or less than its entry points ($entry_points)." >&2
         return 1
     fi
     for name in $imports; do
         if ! find "$WINEPREFIX/drive_c/windows/system32" -maxdepth 1 -iname "$name" | grep -q .; then
-            echo "The VST3 imports $name, which is not part of Windows." >&2
+            echo "$dll imports $name, which is not part of Windows." >&2
             return 1
         fi
     done
@@ -462,6 +464,7 @@ package_windows() {
     rm -rf "$build/package" "$zip"
     mkdir -p "$stage/fonts" "$root/dist"
     cp -r "$build/Vorn_artefacts/Release/VST3/Vorn.vst3" "$stage/"
+    cp "$build/Vorn_artefacts/Release/CLAP/Vorn.clap" "$stage/"
     cp "$build/Vorn_artefacts/Release/Standalone/Vorn.exe" "$stage/"
     cp LICENSE "$stage/LICENSE.txt"
     cp resources/fonts/OFL-*.txt "$stage/fonts/"
@@ -479,7 +482,7 @@ check_windows() {
     build "$build" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
         -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF \
-        -- Vorn_VST3 Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_host_tests vorn_standalone_tests
+        -- Vorn_VST3 Vorn_CLAP Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_host_tests vorn_clap_tests vorn_standalone_tests
 
     start_wine_display
     trap stop_wine EXIT
@@ -502,7 +505,8 @@ check_windows() {
     cmp "$compare/hosted.wav" "$compare/linux.wav" && echo "hosted Windows VST3 = Linux vorn-render: identical"
     cmp "$compare/windows.wav" "$compare/linux.wav" && echo "Windows vorn-render = Linux vorn-render: identical"
 
-    check_windows_dll "$build/Vorn_artefacts/Release/VST3/Vorn.vst3/Contents/x86_64-win/Vorn.vst3"
+    check_windows_dll "$build/Vorn_artefacts/Release/VST3/Vorn.vst3/Contents/x86_64-win/Vorn.vst3" "ExitDll GetPluginFactory InitDll"
+    check_windows_dll "$build/Vorn_artefacts/Release/CLAP/Vorn.clap" "clap_entry"
     package_windows "$build"
     stop_wine
     trap - EXIT
