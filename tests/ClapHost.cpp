@@ -335,7 +335,10 @@ void ClapHost::Instance::flush (const std::vector<std::pair<clap_id, double>>& c
         events.push_back (event (id, value));
     EventList list { &events };
     const clap_input_events inEvents { &list, &EventList::size, &EventList::get };
+    // An active plug-in is flushed from the audio thread, between process calls.
+    inProcessCall = active;
     extension<clap_plugin_params> (CLAP_EXT_PARAMS)->flush (instance, &inEvents, &noOutputEvents);
+    inProcessCall = false;
 }
 
 std::vector<uint8_t> ClapHost::Instance::saveState() const

@@ -246,6 +246,31 @@ INSTANTIATE_TEST_SUITE_P (Texts, ClapParameterText, testing::Values (
     TextCase { "Output", 0.0, "-24.0 dB" },
     TextCase { "Output", 1.0, "0.0 dB" }));
 
+// A host flushes parameter changes whether or not audio runs: while the
+// plug-in is inactive, and from the audio thread between process calls.
+TEST (ClapParameters, FlushedChangesTakeEffectIdleAndBetweenProcessCalls)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    vorn->flush ({ { skimmingId, 0.25 } });
+    EXPECT_EQ (vorn->value (skimmingId), 0.25);
+
+    // Flushed between two runs of ten blocks: as an event at the eleventh.
+    const auto signal = testSignal (2, 9600, 48000.0, 2);
+    const Channels firstHalf { { signal[0].begin(), signal[0].begin() + 4800 }, { signal[1].begin(), signal[1].begin() + 4800 } };
+    const Channels secondHalf { { signal[0].begin() + 4800, signal[0].end() }, { signal[1].begin() + 4800, signal[1].end() } };
+    auto flushed = vorn->process (firstHalf, 48000.0, 480);
+    vorn->flush ({ { outputId, 0.5 } });
+    EXPECT_EQ (vorn->value (outputId), 0.5);
+    const auto afterFlush = vorn->process (secondHalf, 48000.0, 480);
+    for (size_t c = 0; c < 2; ++c)
+        flushed[c].insert (flushed[c].end(), afterFlush[c].begin(), afterFlush[c].end());
+
+    auto evented = newInstance();
+    evented->flush ({ { skimmingId, 0.25 } });
+    EXPECT_TRUE (evented->process (signal, 48000.0, 480, { { 10, outputId, 0.5 } }) == flushed);
+}
+
 TEST (ClapParameters, ParseTextWithoutItsUnitAsTheOtherFormatsDo)
 {
     auto vorn = newInstance();
