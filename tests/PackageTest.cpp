@@ -188,7 +188,8 @@ class TarballInstall : public testing::Test
 protected:
     void SetUp() override
     {
-        const auto folder = scratchFolder ("install");
+        // One folder per test: CTest runs them side by side.
+        const auto folder = scratchFolder (std::string ("install-") + testing::UnitTest::GetInstance()->current_test_info()->name());
         outputOf ("tar -xzf '" VORN_TARBALL_FILE "' -C '" + folder + "'");
         installer = folder + "/" VORN_TARBALL_NAME "/install.sh";
         home = folder + "/home with space";
