@@ -179,6 +179,12 @@ EOF
     echo "$folder"
 }
 
+# Roots are made and entered as root: through sudo (without a password
+# prompt) where this runs as another user, with the same cache.
+if [ "$(id -u)" -ne 0 ] && [ "${1:-}" != "__inside" ] && command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    exec sudo -n --preserve-env=HOME,VORN_CACHE,VORN_DEBIAN_MIRROR,PATH "$this_script" "$@"
+fi
+
 case "${1:-}" in
     make) shift; make_root "$@" ;;
     run) shift; run "$@" ;;
