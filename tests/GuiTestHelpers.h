@@ -34,7 +34,12 @@ using OpenedEditor = std::unique_ptr<juce::AudioProcessorEditor, EditorCloser>;
 /** Opens the processor's editor the way a host's plug-in wrapper does. */
 inline OpenedEditor openEditor (juce::AudioProcessor& processor)
 {
+    // JUCE 9 renamed the call (the old name is deprecated there).
+#if JUCE_MAJOR_VERSION >= 9
+    return OpenedEditor (processor.createEditorAndMakeActive());
+#else
     return OpenedEditor (processor.createEditorIfNeeded());
+#endif
 }
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };

@@ -155,7 +155,12 @@ TEST_P (PluginHostTest, EditorOpensAtItsSizeFiftyTimesWhileAudioRuns)
 
     for (auto round = 0; round < 50; ++round)
     {
+        // JUCE 9 renamed the call (the old name is deprecated there).
+#if JUCE_MAJOR_VERSION >= 9
+        std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.instance->createEditorAndMakeActive());
+#else
         std::unique_ptr<juce::AudioProcessorEditor> editor (hosted.instance->createEditorIfNeeded());
+#endif
         ASSERT_NE (editor, nullptr) << "round " << round;
         test_desktop::putOnDesktop (*editor);
         editor->setVisible (true);

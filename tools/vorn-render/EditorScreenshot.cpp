@@ -26,7 +26,12 @@ juce::Image EditorScreenshot::take (const Settings& settings)
     processor.clipFlag = settings.clipped;
     processor.setZoomPercent (settings.zoomPercent);
 
+    // JUCE 9 renamed the call (the old name is deprecated there).
+#if JUCE_MAJOR_VERSION >= 9
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorAndMakeActive());
+#else
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+#endif
     letTimersRunOnce();
 
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, static_cast<float> (settings.scale));
