@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#if (defined (__x86_64__) || defined (_M_X64)) && ! JUCE_DSP_ENABLE_SNAP_TO_ZERO
- #error "The AVX paths snap their states to zero as the framework's filter does on Intel processors by default"
+// Every path snaps its states to zero at the end of each block, as the
+// framework's filters do, on every processor (PortableSnapToZero.h).
+#if ! JUCE_DSP_ENABLE_SNAP_TO_ZERO
+ #error "The kernel's paths snap their states to zero as the framework's filters do"
 #endif
 
 namespace
