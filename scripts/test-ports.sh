@@ -280,28 +280,18 @@ try_arm64_downloads() {
     local run=(qemu-aarch64 -L "$libraries") load_check=$root/build-release-aarch64/tools/vorn-load-check
     HOME=$work/home "$unpacked/install.sh" >/dev/null
 
-    # The arm64 build's own renders, made with this release's libraries; the
-    # loud noise must also be the x86-64 README build's bits. Quiet passages
-    # (the speech's pauses) part between the processors below -100 dBFS, so
-    # the speech is only reported.
+    # Every render the same bits as the x86-64 README build's, quiet passages
+    # (the speech's pauses) included.
     local render case options
-    for case in "$renders"/*.in.wav; do
-        case=${case%.in.wav}
-        read -r -a options <"$case.options"
-        "${run[@]}" "$root/build-release-aarch64/tools/vorn-render" "$case.in.wav" "$work/$(basename "$case").wav" "${options[@]}" >/dev/null
-    done
-    cmp "$work/noise.wav" "$renders/noise.ref.wav"
-    echo "  noise: the arm64 build renders the same bits as the x86-64 README build"
-    echo "  speech: $(cmp -l "$work/speech.wav" "$renders/speech.ref.wav" | wc -l) bytes differ from the x86-64 render (quiet passages)"
     for render in "$work/deb/usr/bin/vorn-render" "$unpacked/vorn-render" "$work/home/.local/bin/vorn-render"; do
         for case in "$renders"/*.in.wav; do
             case=${case%.in.wav}
             read -r -a options <"$case.options"
             "${run[@]}" "$render" "$case.in.wav" "$work/out.wav" "${options[@]}" >/dev/null
-            cmp "$work/out.wav" "$work/$(basename "$case").wav"
+            cmp "$work/out.wav" "$case.ref.wav"
         done
     done
-    echo "  the package's, the tarball's and the installed vorn-render: the same bits as the arm64 build's"
+    echo "  the package's, the tarball's and the installed vorn-render: the same bits as the x86-64 README build's"
     local prefix
     for prefix in "$work/deb/usr/lib/vst3" "$unpacked"; do
         "${run[@]}" "$load_check" vst3 "$prefix/Vorn.vst3/Contents/aarch64-linux/Vorn.so" | sed 's/^/  /'

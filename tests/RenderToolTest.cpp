@@ -217,6 +217,77 @@ INSTANTIATE_TEST_SUITE_P (Rates, RenderReferenceTest,
                           [] (const testing::TestParamInfo<ReferenceCase>& info)
                           { return juce::String (static_cast<int> (info.param.rate)).toStdString() + "Hz_" + std::to_string (info.param.channels) + "ch"; });
 
+// Quiet material against the reference build: where filter states fall to
+// the snapping threshold mid-file, block boundaries inside the quiet part.
+// The first differing frame and its block are reported.
+struct QuietCase
+{
+    const char* name;
+    int blockSize;
+    float (*sample) (int frame, double rate);
+};
+
+std::ostream& operator<< (std::ostream& os, const QuietCase& c) { return os << c.name; }
+
+float sineAt (int frame, double rate, float level) { return level * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * frame / rate)); }
+
+float sweepAt (int frame, double rate)
+{
+    // 20 Hz to 20 kHz over three seconds, exponentially.
+    const auto t = frame / rate;
+    const auto k = std::log (1000.0) / 3.0;
+    return 0.01f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 20.0 * (std::exp (k * t) - 1.0) / k));
+}
+
+class RenderQuietReferenceTest : public RenderToolTest, public testing::WithParamInterface<QuietCase> {};
+
+TEST_P (RenderQuietReferenceTest, WritesTheSameBitsAsTheReferenceBuild)
+{
+    const auto reference = juce::SystemStats::getEnvironmentVariable ("VORN_REFERENCE_RENDER", {});
+    if (reference.isEmpty())
+        GTEST_SKIP() << "VORN_REFERENCE_RENDER names no other build of vorn-render to compare with";
+
+    const auto& c = GetParam();
+    constexpr double rate = 44100.0;
+    const auto length = static_cast<int> (3 * rate);
+    juce::AudioBuffer<float> input (2, length);
+    for (auto ch = 0; ch < 2; ++ch)
+        for (auto i = 0; i < length; ++i)
+            input.setSample (ch, i, c.sample (i, rate));
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream = file ("quiet.wav").createOutputStream();
+        auto writer = AudioWriterFactory::create (wav, stream, rate, 2, 32);
+        writer->writeFromAudioSampleBuffer (input, 0, length);
+    }
+
+    const juce::StringArray settings { "--skimming", "37", "--output", "-6", "--block", juce::String (c.blockSize), "--bits", "32" };
+    auto here = renderCommand();
+    here.addArray ({ path ("quiet.wav"), path ("here.wav") });
+    here.addArray (settings);
+    juce::StringArray there { reference, path ("quiet.wav"), path ("there.wav") };
+    there.addArray (settings);
+    ASSERT_EQ (runCommand (here).exitCode, 0);
+    ASSERT_EQ (runCommand (there).exitCode, 0);
+
+    const auto ours = readFile ("here.wav"), theirs = readFile ("there.wav");
+    ASSERT_EQ (ours.getNumSamples(), theirs.getNumSamples());
+    for (auto i = 0; i < ours.getNumSamples(); ++i)
+        for (auto ch = 0; ch < ours.getNumChannels(); ++ch)
+            if (ours.getSample (ch, i) != theirs.getSample (ch, i))
+                FAIL() << "first difference at frame " << i << " (block " << i / c.blockSize << "), channel " << ch << ": "
+                       << ours.getSample (ch, i) << " here, " << theirs.getSample (ch, i) << " in " << reference;
+}
+
+INSTANTIATE_TEST_SUITE_P (Material, RenderQuietReferenceTest, testing::Values (
+    QuietCase { "sine_minus_40_dBFS", 256, [] (int i, double rate) { return sineAt (i, rate, 0.01f); } },
+    QuietCase { "sine_minus_60_dBFS", 100, [] (int i, double rate) { return sineAt (i, rate, 0.001f); } },
+    QuietCase { "sweep_minus_40_dBFS", 256, sweepAt },
+    QuietCase { "sweep_after_silence", 64, [] (int i, double rate) { return i < rate / 4 ? 0.0f : sweepAt (i - static_cast<int> (rate / 4), rate); } },
+    QuietCase { "noise_stopping_into_silence", 1000, [] (int i, double rate)
+                { return i < rate ? 0.5f * static_cast<float> (std::sin (i * 12.9898) * 43758.5453 - std::floor (std::sin (i * 12.9898) * 43758.5453) - 0.5) : 0.0f; } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
 struct FormatCase
 {
     int bits;
