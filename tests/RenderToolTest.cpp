@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -219,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P (Rates, RenderReferenceTest,
 
 // Quiet material against the reference build: where filter states fall to
 // the snapping threshold mid-file, block boundaries inside the quiet part.
-// The first differing frame and its block are reported.
+// The filter states after every block are compared as well as the output, so
+// a difference is reported at the block where it begins.
 struct QuietCase
 {
     const char* name;
@@ -267,8 +270,26 @@ TEST_P (RenderQuietReferenceTest, WritesTheSameBitsAsTheReferenceBuild)
     here.addArray (settings);
     juce::StringArray there { reference, path ("quiet.wav"), path ("there.wav") };
     there.addArray (settings);
+    // Each build also writes its filter states after every block.
+    setenv ("VORN_STATES", path ("here.states").toRawUTF8(), 1);
     ASSERT_EQ (runCommand (here).exitCode, 0);
+    setenv ("VORN_STATES", path ("there.states").toRawUTF8(), 1);
     ASSERT_EQ (runCommand (there).exitCode, 0);
+    unsetenv ("VORN_STATES");
+
+    juce::MemoryBlock ourStates, theirStates;
+    file ("here.states").loadFileAsData (ourStates);
+    file ("there.states").loadFileAsData (theirStates);
+    const auto blocks = (length + c.blockSize - 1) / c.blockSize;
+    ASSERT_EQ (ourStates.getSize(), theirStates.getSize());
+    ASSERT_EQ (ourStates.getSize() % static_cast<size_t> (blocks), 0u);
+    const auto statesPerBlock = ourStates.getSize() / sizeof (float) / static_cast<size_t> (blocks);
+    const auto* ourValues = static_cast<const float*> (ourStates.getData());
+    const auto* theirValues = static_cast<const float*> (theirStates.getData());
+    for (size_t k = 0; k < ourStates.getSize() / sizeof (float); ++k)
+        if (std::memcmp (ourValues + k, theirValues + k, sizeof (float)) != 0)
+            FAIL() << "the filter states first part after block " << k / statesPerBlock << " (state " << k % statesPerBlock << " of "
+                   << statesPerBlock << "): " << ourValues[k] << " here, " << theirValues[k] << " in " << reference;
 
     const auto ours = readFile ("here.wav"), theirs = readFile ("there.wav");
     ASSERT_EQ (ours.getNumSamples(), theirs.getNumSamples());

@@ -373,6 +373,24 @@ void VornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
+std::vector<float> VornAudioProcessor::getFilterStates() const
+{
+    std::vector<float> states;
+    for (auto channel = 0; channel < 2; ++channel)
+    {
+        for (const auto* bank : { &bandStage1.getBank(), &bandStage2.getBank(), &bandStage3.getBank(), &blueStage.getBank(), &redStage.getBank() })
+            for (auto section = 0; section < FilterSectionBank::numSections; ++section)
+            {
+                const auto state = bank->getState (channel, section);
+                states.push_back (state.s1);
+                states.push_back (state.s2);
+            }
+        states.push_back (highPassS1[static_cast<size_t> (channel)]);
+        states.push_back (highPassS2[static_cast<size_t> (channel)]);
+    }
+    return states;
+}
+
 //==============================================================================
 juce::Identifier VornAudioProcessor::slotPropertyName (int slot, int index)
 {

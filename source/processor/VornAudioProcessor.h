@@ -63,6 +63,11 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** Every filter state of both channels in a fixed order (each curve
+        section's two, stage by stage, then the high-pass's), for diagnostics
+        that compare builds block by block. Not for the audio thread. */
+    std::vector<float> getFilterStates() const;
+
     /** The section kernel's instruction set is chosen when the processor is
         prepared; tests and benchmarks set another one the processor can run. */
     void useKernelPath (SectionPipeline::Path path);

@@ -96,6 +96,16 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     juce::MidiBuffer midi;
     Summary summary;
 
+    // Diagnostics: VORN_STATES names a file that receives every filter state
+    // after each block (floats in the processor's byte order), so that two
+    // builds can be compared at the block where their states first part.
+    std::unique_ptr<juce::FileOutputStream> states;
+    if (const auto statesPath = juce::SystemStats::getEnvironmentVariable ("VORN_STATES", {}); statesPath.isNotEmpty())
+    {
+        juce::File (statesPath).deleteFile();
+        states = std::make_unique<juce::FileOutputStream> (juce::File (statesPath));
+    }
+
     for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
     {
         const auto n = static_cast<int> (std::min<juce::int64> (options.blockSize, totalSamples - position));
@@ -105,6 +115,12 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
             return "cannot read " + displayName (options.input) + ": the file ends early or is damaged";
 
         processor.processBlock (buffer, midi);
+
+        if (states != nullptr)
+        {
+            const auto values = processor.getFilterStates();
+            states->write (values.data(), values.size() * sizeof (float));
+        }
 
         for (auto c = 0; c < numChannels; ++c)
             summary.peak = juce::jmax (summary.peak, buffer.getMagnitude (c, 0, n));
