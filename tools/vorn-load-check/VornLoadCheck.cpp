@@ -9,9 +9,9 @@
 // Exits 0 when the binary loads and its entry point answers; 1 otherwise,
 // with the loader's or the plug-in's complaint.
 //
-// The VST3 and LV2 entry points are plain ABIs, fixed by their
-// specifications; only what this check reads of them is declared here, so
-// the program builds without either SDK. CLAP's headers come with the build.
+// The VST3 and LV2 entry points are plain ABIs, fixed by each format's
+// published interface; only what this check reads of them is declared here,
+// so the program builds without either SDK. CLAP's headers come with the build.
 
 #include <dlfcn.h>
 
