@@ -82,6 +82,15 @@ public:
         return readFile (name);
     }
 
+    /** Runs a build of vorn-render (its command) on a file of the folder,
+        with the given settings; the exit code. */
+    int renderWith (juce::StringArray command, const juce::String& input, const juce::String& output, const juce::StringArray& settings) const
+    {
+        command.addArray ({ path (input), path (output) });
+        command.addArray (settings);
+        return runCommand (command).exitCode;
+    }
+
     juce::AudioBuffer<float> readFile (const juce::String& name) const
     {
         juce::AudioFormatManager formats;
@@ -190,13 +199,8 @@ TEST_P (RenderReferenceTest, WritesTheSameBitsAsTheReferenceBuild)
     writeInput ("in.wav", c.channels, c.bits, c.rate, static_cast<int> (c.rate));
     const juce::StringArray settings { "--skimming", "73", "--output", "-4.5", "--block", "300", "--bits", "32" };
 
-    auto here = renderCommand();
-    here.addArray ({ path ("in.wav"), path ("here.wav") });
-    here.addArray (settings);
-    juce::StringArray there { reference, path ("in.wav"), path ("there.wav") };
-    there.addArray (settings);
-    ASSERT_EQ (runCommand (here).exitCode, 0);
-    ASSERT_EQ (runCommand (there).exitCode, 0);
+    ASSERT_EQ (renderWith (renderCommand(), "in.wav", "here.wav", settings), 0);
+    ASSERT_EQ (renderWith ({ reference }, "in.wav", "there.wav", settings), 0);
 
     const auto ours = readFile ("here.wav"), theirs = readFile ("there.wav");
     ASSERT_EQ (ours.getNumSamples(), theirs.getNumSamples());
@@ -265,16 +269,12 @@ TEST_P (RenderQuietReferenceTest, WritesTheSameBitsAsTheReferenceBuild)
     }
 
     const juce::StringArray settings { "--skimming", "37", "--output", "-6", "--block", juce::String (c.blockSize), "--bits", "32" };
-    auto here = renderCommand();
-    here.addArray ({ path ("quiet.wav"), path ("here.wav") });
-    here.addArray (settings);
-    juce::StringArray there { reference, path ("quiet.wav"), path ("there.wav") };
-    there.addArray (settings);
+
     // Each build also writes its filter states after every block.
     setenv ("VORN_STATES", path ("here.states").toRawUTF8(), 1);
-    ASSERT_EQ (runCommand (here).exitCode, 0);
+    ASSERT_EQ (renderWith (renderCommand(), "quiet.wav", "here.wav", settings), 0);
     setenv ("VORN_STATES", path ("there.states").toRawUTF8(), 1);
-    ASSERT_EQ (runCommand (there).exitCode, 0);
+    ASSERT_EQ (renderWith ({ reference }, "quiet.wav", "there.wav", settings), 0);
     unsetenv ("VORN_STATES");
 
     juce::MemoryBlock ourStates, theirStates;
