@@ -212,4 +212,56 @@ TEST_P (LogoScaleTest, TheLaboratoriesLineIsTallEnoughToReadAndSpansTheLogo)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, LogoScaleTest, testing::Values (1.0f, 1.25f, 2.0f));
+
+/** The smallest rectangle holding every matching pixel in the area. */
+juce::Rectangle<int> inkBox (const juce::Image& image, juce::Rectangle<int> area, bool (*isInk) (juce::Colour))
+{
+    juce::Rectangle<int> box;
+    for (auto y = area.getY(); y < area.getBottom(); ++y)
+        for (auto x = area.getX(); x < area.getRight(); ++x)
+            if (isInk (image.getPixelAt (x, y)))
+                box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+    return box;
+}
+
+/** One part of the logo: where to look for it and where its white ink lies,
+    in editor pixels, as the artwork places it (its light pixels, edges
+    included, not its shadow). */
+struct LogoPart
+{
+    const char* name;
+    juce::Rectangle<int> searchArea;
+    juce::Rectangle<float> ink;
+};
+
+std::ostream& operator<< (std::ostream& os, const LogoPart& p) { return os << p.name; }
+
+class LogoLayoutTest : public testing::TestWithParam<std::tuple<LogoPart, float>> {};
+
+// Each part's ink box pinned: a word drawn at another size or moved along
+// its line shows here even when it stays inside the logo's bounds.
+TEST_P (LogoLayoutTest, EachPartsInkLiesWhereTheArtworkPutsIt)
+{
+    const auto& [part, scale] = GetParam();
+    Background background;
+    background.setBounds (0, 0, 430, 300);
+    const auto image = background.createComponentSnapshot (background.getLocalBounds(), true, scale);
+
+    const auto box = inkBox (image, (part.searchArea.toFloat() * scale).getSmallestIntegerContainer(), isCaptionLight);
+    const auto expected = part.ink * scale;
+    const auto tolerance = scale; // a pixel of the editor either way
+
+    ASSERT_FALSE (box.isEmpty()) << "no ink";
+    EXPECT_NEAR (box.getX(), expected.getX(), tolerance) << box.toString();
+    EXPECT_NEAR (box.getY(), expected.getY(), tolerance) << box.toString();
+    EXPECT_NEAR (box.getRight(), expected.getRight(), tolerance) << box.toString();
+    EXPECT_NEAR (box.getBottom(), expected.getBottom(), tolerance) << box.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (Parts, LogoLayoutTest, testing::Combine (testing::Values (
+    LogoPart { "mark", { 26, 8, 31, 29 }, { 30.0f, 11.0f, 25.0f, 25.0f } },
+    LogoPart { "OKU", { 57, 8, 48, 26 }, { 59.0f, 15.75f, 41.0f, 16.25f } },
+    LogoPart { "LABORATORIES", { 26, 37, 79, 10 }, { 30.5f, 37.5f, 70.0f, 7.0f } }),
+    testing::Values (1.0f, 2.0f)),
+    [] (const auto& info) { return std::string (std::get<0> (info.param).name) + "_at_" + std::to_string (static_cast<int> (std::get<1> (info.param))) + "x"; });
 } // namespace

@@ -243,6 +243,75 @@ TEST (ReadoutTyping, TheFieldTakesSixCharactersOfDigitsSignsAndSeparators)
     EXPECT_EQ (plainValue (bound.processor, "MasterGainParam"), 0.0f) << "Escape discards the edit";
 }
 
+/** A user's editing in the opened field, key by key: a character types
+    itself, the others name a key; the field's text and the value committed
+    by Return follow. */
+struct EditingCase
+{
+    const char* name;
+    const char* id;
+    Unit unit;
+    double start;
+    const char* clipboard;
+    std::vector<std::string> keys;
+    const char* fieldText;
+    double committed;
+};
+
+std::ostream& operator<< (std::ostream& os, const EditingCase& c) { return os << c.name; }
+
+juce::KeyPress keyNamed (const std::string& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    if (key == "Backspace") return juce::KeyPress (juce::KeyPress::backspaceKey);
+    if (key == "Delete") return juce::KeyPress (juce::KeyPress::deleteKey);
+    if (key == "Left") return juce::KeyPress (juce::KeyPress::leftKey);
+    if (key == "Right") return juce::KeyPress (juce::KeyPress::rightKey);
+    if (key == "Home") return juce::KeyPress (juce::KeyPress::homeKey);
+    if (key == "End") return juce::KeyPress (juce::KeyPress::endKey);
+    if (key == "Cut") return juce::KeyPress ('x', command, 0);
+    if (key == "Paste") return juce::KeyPress ('v', command, 0);
+    if (key == "SelectAll") return juce::KeyPress ('a', command, 0);
+    jassert (key.size() == 1);
+    return juce::KeyPress (key[0], {}, static_cast<juce::juce_wchar> (key[0]));
+}
+
+class ReadoutEditingTest : public testing::TestWithParam<EditingCase> {};
+
+TEST_P (ReadoutEditingTest, KeysEditTheFieldAsInAnyTextFieldAndReturnCommits)
+{
+    const auto& c = GetParam();
+    BoundReadout bound (c.id, c.unit);
+    bound.knob.setValue (c.start, juce::sendNotificationSync);
+    juce::SystemClipboard::copyTextToClipboard (c.clipboard);
+
+    bound.readout.showEditor();
+    auto* editor = bound.readout.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    for (const auto& key : c.keys)
+        EXPECT_TRUE (editor->keyPressed (keyNamed (key))) << key;
+
+    EXPECT_EQ (editor->getText(), c.fieldText);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    deliverPendingMessages(); // the field reports Return through a message
+    EXPECT_EQ (bound.readout.getCurrentTextEditor(), nullptr) << "Return closes the field";
+    EXPECT_NEAR (plainValue (bound.processor, c.id), c.committed, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, ReadoutEditingTest, testing::Values (
+    EditingCase { "backspace_at_the_end", "DryWetParam", Unit::percentage, 0.37, "", { "End", "Backspace" }, "3", 0.03 },
+    EditingCase { "backspace_empties_the_selection_then_digits", "DryWetParam", Unit::percentage, 0.37, "", { "Backspace", "End", "5", "0" }, "50", 0.5 },
+    EditingCase { "delete_at_the_start", "DryWetParam", Unit::percentage, 0.37, "", { "Home", "Delete" }, "7", 0.07 },
+    EditingCase { "cut_then_a_digit", "DryWetParam", Unit::percentage, 0.37, "", { "Cut", "End", "8" }, "8", 0.08 },
+    EditingCase { "cut_then_pasted_back_after_a_digit", "DryWetParam", Unit::percentage, 0.07, "", { "Cut", "1", "Paste" }, "17", 0.17 },
+    EditingCase { "caret_moved_into_the_number", "MasterGainParam", Unit::decibels, -6.5, "", { "Home", "Right", "1" }, "-16.5", -16.5 },
+    EditingCase { "left_then_backspace", "MasterGainParam", Unit::decibels, -6.5, "", { "End", "Left", "Left", "Backspace" }, "-.5", -0.5 },
+    EditingCase { "select_all_and_type", "MasterGainParam", Unit::decibels, -6.5, "", { "End", "SelectAll", "-", "3" }, "-3", -3.0 },
+    EditingCase { "a_pasted_number", "DryWetParam", Unit::percentage, 0.37, "12,5", { "Paste" }, "12,5", 0.13 },
+    EditingCase { "pasted_text_with_letters_keeps_its_number", "MasterGainParam", Unit::decibels, -6.5, "-3.5 dB", { "Paste" }, "-3.5", -3.5 },
+    EditingCase { "pasted_text_without_a_number_leaves_the_value", "DryWetParam", Unit::percentage, 0.37, "abc", { "Paste" }, "37", 0.37 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
 juce::Image paintedReadout (Readout& readout)
 {
     juce::Image image (juce::Image::ARGB, 66, 25, true);
