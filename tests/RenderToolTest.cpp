@@ -91,6 +91,28 @@ public:
         return runCommand (command).exitCode;
     }
 
+    juce::StringArray renderArguments (const juce::String& input) const { return { path (input), path ("out.wav") }; }
+
+    /** Damage as a broken copy or a disk leaves it. */
+    void keepFirstBytes (const juce::String& name, juce::int64 size) const
+    {
+        juce::MemoryBlock bytes;
+        file (name).loadFileAsData (bytes);
+        bytes.setSize (static_cast<size_t> (size));
+        file (name).replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    void dropLastBytes (const juce::String& name, juce::int64 count) const { keepFirstBytes (name, file (name).getSize() - count); }
+
+    void scramble (const juce::String& name, juce::int64 offset, int count) const
+    {
+        juce::MemoryBlock bytes;
+        file (name).loadFileAsData (bytes);
+        for (auto i = 0; i < count; ++i)
+            bytes[static_cast<int> (offset) + i] ^= 0x5a;
+        file (name).replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     juce::AudioBuffer<float> readFile (const juce::String& name) const
     {
         juce::AudioFormatManager formats;
@@ -428,6 +450,18 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
     BadInput { "screenshot_skimming", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--skimming", "101" }; }, 2, "--skimming must be between 0 and 100" },
     BadInput { "screenshot_not_png", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.jpg") }; }, 2, "give a file name ending in .png" },
     BadInput { "screenshot_rate", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--rate", "44100" }; }, 2, "--screenshot takes only" },
+    BadInput { "wav_cut_inside_its_header", [] (RenderToolTest& t) { t.writeInput ("in.wav", 2, 16); t.keepFirstBytes ("in.wav", 100); return t.renderArguments ("in.wav"); }, 1,
+               "cannot read in.wav: it holds no audio" },
+    BadInput { "wav_cut_after_four_frames", [] (RenderToolTest& t) { t.writeInput ("in.wav", 2, 16); t.keepFirstBytes ("in.wav", 104 + 4 * 4 + 3); return t.renderArguments ("in.wav"); }, 1,
+               "cannot read in.wav: it promises 20000 frames but holds only 4 that can be read" },
+    BadInput { "wav_without_its_last_frames", [] (RenderToolTest& t) { t.writeInput ("in.wav", 2, 16); t.dropLastBytes ("in.wav", 402); return t.renderArguments ("in.wav"); }, 1,
+               "it promises 20000 frames but holds only 19899 that can be read" },
+    BadInput { "aiff_without_its_last_frames", [] (RenderToolTest& t) { t.writeInput ("in.aiff", 1, 24); t.dropLastBytes ("in.aiff", 3000); return t.renderArguments ("in.aiff"); }, 1,
+               "it promises 20000 frames but holds only 19000 that can be read" },
+    BadInput { "flac_cut_in_half", [] (RenderToolTest& t) { t.writeInput ("in.flac", 2, 16); t.keepFirstBytes ("in.flac", t.file ("in.flac").getSize() / 2); return t.renderArguments ("in.flac"); }, 1,
+               "cannot read in.flac: it promises 20000 frames but holds only " },
+    BadInput { "flac_damaged_inside", [] (RenderToolTest& t) { t.writeInput ("in.flac", 2, 16); t.scramble ("in.flac", t.file ("in.flac").getSize() / 2, 40); return t.renderArguments ("in.flac"); }, 1,
+               "cannot read in.flac: it promises 20000 frames but holds only " },
     BadInput { "slot_without_screenshot", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--slot", "B" }; }, 2, "belong to --screenshot" }),
     [] (const auto& info) { return std::string (info.param.name); });
 
@@ -438,6 +472,31 @@ TEST_F (RenderToolTest, FailedRenderLeavesAnExistingOutputUntouched)
     EXPECT_EQ (runTool ({ file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName() }).exitCode, 1);
     EXPECT_EQ (file ("out.wav").loadFileAsString(), "precious");
 }
+
+#if JUCE_LINUX || JUCE_MAC
+class RenderFileSizeLimitTest : public RenderToolTest, public testing::WithParamInterface<const char*> {};
+
+// A render that outgrows a limit on file sizes (here the shell's, as a full
+// disk would stop it) fails, and leaves neither its output nor a partial file.
+TEST_P (RenderFileSizeLimitTest, FailsAndLeavesNothingBehind)
+{
+    writeInput ("in.wav", 2, 16);
+    const juce::String output = juce::String ("out.") + GetParam();
+    juce::StringArray command { "/bin/sh", "-c", "ulimit -f 20 && exec \"$@\"", "sh" };
+    command.addArray (renderCommand());
+    command.addArray ({ path ("in.wav"), path (output) });
+    const auto run = runCommand (command);
+
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("cannot write " + output + " in full")) << run.output;
+    juce::StringArray left;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        left.add (entry.getFile().getFileName());
+    EXPECT_EQ (left, juce::StringArray ({ "in.wav" })) << "nothing left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, RenderFileSizeLimitTest, testing::Values ("wav", "aiff", "flac"));
+#endif
 
 TEST_F (RenderToolTest, VersionComesFromTheVersionFile)
 {

@@ -2,6 +2,8 @@
 #include "AudioWriterFactory.h"
 
 #include "ProcessorSetup.h"
+#include "ReadWatch.h"
+#include "WriteWatch.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -50,6 +52,78 @@ std::optional<juce::String> checkOutputPath (const RenderOptions& options, juce:
 
     return std::nullopt;
 }
+
+/** A reader for the file, chosen by its extension as the format manager
+    chooses, reading through a watch over its bytes. */
+struct WatchedReader
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    ReadWatch* watch = nullptr;
+};
+
+WatchedReader openWatched (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    for (auto* format : formats)
+    {
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            return {};
+
+        auto* watch = new ReadWatch (std::move (stream));
+        // The format deletes the stream when it cannot read it.
+        if (std::unique_ptr<juce::AudioFormatReader> reader { format->createReaderFor (watch, true) })
+        {
+            const auto decodesAhead = dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr;
+            watch->startWatching (decodesAhead ? ReadWatch::Reads::ahead : ReadWatch::Reads::exact);
+            return { std::move (reader), watch };
+        }
+    }
+    return {};
+}
+
+/** How many frames of the file can really be read: the reader reports
+    missing ones as silence, so a second reader goes to the block where the
+    first one ran out, and then frame by frame. */
+juce::int64 countFramesPresent (juce::AudioFormatManager& formats, const juce::File& file, juce::int64 blockStart, int blockLength)
+{
+    auto opened = openWatched (formats, file);
+    if (opened.reader == nullptr)
+        return 0;
+
+    const auto channels = static_cast<int> (opened.reader->numChannels);
+    juce::AudioBuffer<float> buffer (channels, 65536);
+    for (juce::int64 position = 0; position < blockStart; position += buffer.getNumSamples())
+    {
+        const auto n = static_cast<int> (std::min<juce::int64> (buffer.getNumSamples(), blockStart - position));
+        opened.reader->read (&buffer, 0, n, position, true, channels > 1);
+        if (opened.watch->wasStarved())
+            return position;
+    }
+
+    for (auto frame = blockStart; frame < blockStart + blockLength; ++frame)
+    {
+        opened.reader->read (&buffer, 0, 1, frame, true, channels > 1);
+        if (opened.watch->wasStarved())
+            return frame;
+    }
+    return blockStart + blockLength;
+}
+
+juce::String damagedInputMessage (juce::AudioFormatManager& formats, const juce::File& file, juce::int64 promised, juce::int64 blockStart, int blockLength)
+{
+    return "cannot read " + displayName (file) + ": it promises " + juce::String (promised) + " frames but holds only "
+         + juce::String (countFramesPresent (formats, file, blockStart, blockLength))
+         + " that can be read (the file ends early or is damaged); nothing was written";
+}
+
+juce::String unwritableOutputMessage (const RenderOptions& options, const juce::FileOutputStream& stream)
+{
+    const auto reason = stream.getStatus().failed() ? stream.getStatus().getErrorMessage() : juce::String ("the disk is full, or a limit on file sizes was reached");
+    return "cannot write " + displayName (options.output) + " in full (" + reason + "); nothing was written";
+}
 } // namespace
 
 std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const RenderOptions& options, const ProgressCallback& progress)
@@ -62,7 +136,7 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     if (! options.input.existsAsFile())
         return "cannot read " + options.input.getFullPathName() + ": no such file";
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+    auto [reader, inputWatch] = openWatched (formats, options.input);
     if (reader == nullptr)
         return "cannot read " + displayName (options.input) + ": not a WAV, AIFF or FLAC file that can be decoded";
 
@@ -70,17 +144,25 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     if (numChannels < 1 || numChannels > 2)
         return "Vorn processes mono or stereo audio; " + displayName (options.input) + " has " + juce::String (numChannels) + " channels";
 
+    // A file cut inside its header shows as one without audio.
+    if (reader->lengthInSamples <= 0)
+        return "cannot read " + displayName (options.input) + ": it holds no audio (the file may end early or be damaged); nothing was written";
+
     const auto bits = options.bits.value_or (defaultBits (*reader));
     if (auto problem = checkOutputPath (options, formats, bits))
         return *problem;
 
+    // Destroyed in reverse: the writer (closing its stream), the file, and
+    // last the temporary file, which is deleted unless it took the target's place.
     juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
+    auto outputFile = temporary.getFile().createOutputStream();
+    if (outputFile == nullptr || outputFile->failedToOpen())
+        return "cannot write to the folder " + options.output.getParentDirectory().getFullPathName();
+
+    auto writeFailed = false;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return "cannot write to the folder " + options.output.getParentDirectory().getFullPathName();
-
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<WriteWatch> (*outputFile, writeFailed);
         writer = AudioWriterFactory::create (*formatFor (formats, options.output), stream, reader->sampleRate, numChannels, bits);
         if (writer == nullptr)
             return "cannot write " + displayName (options.output) + " at " + juce::String (bits) + " bits and "
@@ -111,8 +193,8 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
         const auto n = static_cast<int> (std::min<juce::int64> (options.blockSize, totalSamples - position));
         buffer.setSize (numChannels, n, false, false, true);
 
-        if (! reader->read (&buffer, 0, n, position, true, numChannels > 1))
-            return "cannot read " + displayName (options.input) + ": the file ends early or is damaged";
+        if (! reader->read (&buffer, 0, n, position, true, numChannels > 1) || inputWatch->wasStarved())
+            return damagedInputMessage (formats, options.input, totalSamples, position, n);
 
         processor.processBlock (buffer, midi);
 
@@ -125,14 +207,18 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
         for (auto c = 0; c < numChannels; ++c)
             summary.peak = juce::jmax (summary.peak, buffer.getMagnitude (c, 0, n));
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-            return "cannot write " + displayName (options.output) + ": the disk may be full";
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n) || writeFailed)
+            return unwritableOutputMessage (options, *outputFile);
 
         if (progress && ! progress (static_cast<double> (position + n) / static_cast<double> (totalSamples)))
             return juce::String ("interrupted; ") + displayName (options.output) + " was not written";
     }
 
-    writer.reset(); // flushes and closes the temporary file
+    writer.reset(); // completes the file's header
+    outputFile->flush();
+    if (writeFailed || outputFile->getStatus().failed())
+        return unwritableOutputMessage (options, *outputFile);
+    outputFile.reset();
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return "cannot replace " + options.output.getFullPathName();

@@ -144,6 +144,11 @@ int main (int argc, char** argv)
     const auto& options = std::get<RenderOptions> (parsed);
     std::signal (SIGINT, requestStop);
     std::signal (SIGTERM, requestStop);
+#ifdef SIGXFSZ
+    // Past a file-size limit a write fails, which the render reports,
+    // instead of the signal ending the program with a partial file.
+    std::signal (SIGXFSZ, SIG_IGN);
+#endif
 
     switch (options.mode)
     {
