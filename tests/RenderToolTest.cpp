@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <complex>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,28 @@ public:
         command.addArray ({ path (input), path (output) });
         command.addArray (settings);
         return runCommand (command).exitCode;
+    }
+
+    /** A WAV file with the plainest header (44 bytes), as other programs
+        write them, holding these sample bytes. */
+    void writePlainWav (const juce::String& name, int formatTag, int channels, int rate, int bits, const juce::MemoryBlock& samples) const
+    {
+        juce::MemoryOutputStream out;
+        const auto frameBytes = channels * bits / 8;
+        out.write ("RIFF", 4);
+        out.writeInt (static_cast<int> (36 + samples.getSize()));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (static_cast<short> (formatTag));
+        out.writeShort (static_cast<short> (channels));
+        out.writeInt (rate);
+        out.writeInt (rate * frameBytes);
+        out.writeShort (static_cast<short> (frameBytes));
+        out.writeShort (static_cast<short> (bits));
+        out.write ("data", 4);
+        out.writeInt (static_cast<int> (samples.getSize()));
+        out << samples;
+        file (name).replaceWithData (out.getData(), out.getDataSize());
     }
 
     juce::StringArray renderArguments (const juce::String& input) const { return { path (input), path ("out.wav") }; }
@@ -462,6 +486,15 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                "cannot read in.flac: it promises 20000 frames but holds only " },
     BadInput { "flac_damaged_inside", [] (RenderToolTest& t) { t.writeInput ("in.flac", 2, 16); t.scramble ("in.flac", t.file ("in.flac").getSize() / 2, 40); return t.renderArguments ("in.flac"); }, 1,
                "cannot read in.flac: it promises 20000 frames but holds only " },
+    BadInput { "float_wav_holding_nan", [] (RenderToolTest& t) {
+                   const float samples[] { 0.1f, 0.2f, std::numeric_limits<float>::quiet_NaN(), 0.3f };
+                   t.writePlainWav ("in.wav", 3, 1, 48000, 32, { samples, sizeof samples });
+                   return t.renderArguments ("in.wav"); }, 1,
+               "cannot read in.wav: it holds samples that are not numbers" },
+    BadInput { "wav_at_1000_hz", [] (RenderToolTest& t) {
+                   t.writePlainWav ("in.wav", 1, 1, 1000, 16, juce::MemoryBlock (200, true));
+                   return t.renderArguments ("in.wav"); }, 1,
+               "Vorn renders audio from 8000 to 768000 Hz; in.wav says 1000 Hz" },
     BadInput { "slot_without_screenshot", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--slot", "B" }; }, 2, "belong to --screenshot" }),
     [] (const auto& info) { return std::string (info.param.name); });
 

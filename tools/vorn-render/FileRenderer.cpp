@@ -2,7 +2,7 @@
 #include "AudioWriterFactory.h"
 
 #include "ProcessorSetup.h"
-#include "ReadWatch.h"
+#include "AudioFileInput.h"
 #include "WriteWatch.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -53,72 +53,6 @@ std::optional<juce::String> checkOutputPath (const RenderOptions& options, juce:
     return std::nullopt;
 }
 
-/** A reader for the file, chosen by its extension as the format manager
-    chooses, reading through a watch over its bytes. */
-struct WatchedReader
-{
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    ReadWatch* watch = nullptr;
-};
-
-WatchedReader openWatched (juce::AudioFormatManager& formats, const juce::File& file)
-{
-    for (auto* format : formats)
-    {
-        if (! format->canHandleFile (file))
-            continue;
-
-        auto stream = file.createInputStream();
-        if (stream == nullptr)
-            return {};
-
-        auto* watch = new ReadWatch (std::move (stream));
-        // The format deletes the stream when it cannot read it.
-        if (std::unique_ptr<juce::AudioFormatReader> reader { format->createReaderFor (watch, true) })
-        {
-            const auto decodesAhead = dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr;
-            watch->startWatching (decodesAhead ? ReadWatch::Reads::ahead : ReadWatch::Reads::exact);
-            return { std::move (reader), watch };
-        }
-    }
-    return {};
-}
-
-/** How many frames of the file can really be read: the reader reports
-    missing ones as silence, so a second reader goes to the block where the
-    first one ran out, and then frame by frame. */
-juce::int64 countFramesPresent (juce::AudioFormatManager& formats, const juce::File& file, juce::int64 blockStart, int blockLength)
-{
-    auto opened = openWatched (formats, file);
-    if (opened.reader == nullptr)
-        return 0;
-
-    const auto channels = static_cast<int> (opened.reader->numChannels);
-    juce::AudioBuffer<float> buffer (channels, 65536);
-    for (juce::int64 position = 0; position < blockStart; position += buffer.getNumSamples())
-    {
-        const auto n = static_cast<int> (std::min<juce::int64> (buffer.getNumSamples(), blockStart - position));
-        opened.reader->read (&buffer, 0, n, position, true, channels > 1);
-        if (opened.watch->wasStarved())
-            return position;
-    }
-
-    for (auto frame = blockStart; frame < blockStart + blockLength; ++frame)
-    {
-        opened.reader->read (&buffer, 0, 1, frame, true, channels > 1);
-        if (opened.watch->wasStarved())
-            return frame;
-    }
-    return blockStart + blockLength;
-}
-
-juce::String damagedInputMessage (juce::AudioFormatManager& formats, const juce::File& file, juce::int64 promised, juce::int64 blockStart, int blockLength)
-{
-    return "cannot read " + displayName (file) + ": it promises " + juce::String (promised) + " frames but holds only "
-         + juce::String (countFramesPresent (formats, file, blockStart, blockLength))
-         + " that can be read (the file ends early or is damaged); nothing was written";
-}
-
 juce::String unwritableOutputMessage (const RenderOptions& options, const juce::FileOutputStream& stream)
 {
     const auto reason = stream.getStatus().failed() ? stream.getStatus().getErrorMessage() : juce::String ("the disk is full, or a limit on file sizes was reached");
@@ -136,18 +70,15 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     if (! options.input.existsAsFile())
         return "cannot read " + options.input.getFullPathName() + ": no such file";
 
-    auto [reader, inputWatch] = openWatched (formats, options.input);
-    if (reader == nullptr)
+    const auto input = AudioFileInput::open (formats, options.input);
+    if (input == nullptr)
         return "cannot read " + displayName (options.input) + ": not a WAV, AIFF or FLAC file that can be decoded";
 
+    if (auto problem = input->problem (displayName (options.input)))
+        return *problem + "; nothing was written";
+
+    const auto* reader = &input->reader();
     const auto numChannels = static_cast<int> (reader->numChannels);
-    if (numChannels < 1 || numChannels > 2)
-        return "Vorn processes mono or stereo audio; " + displayName (options.input) + " has " + juce::String (numChannels) + " channels";
-
-    // A file cut inside its header shows as one without audio.
-    if (reader->lengthInSamples <= 0)
-        return "cannot read " + displayName (options.input) + ": it holds no audio (the file may end early or be damaged); nothing was written";
-
     const auto bits = options.bits.value_or (defaultBits (*reader));
     if (auto problem = checkOutputPath (options, formats, bits))
         return *problem;
@@ -193,8 +124,12 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
         const auto n = static_cast<int> (std::min<juce::int64> (options.blockSize, totalSamples - position));
         buffer.setSize (numChannels, n, false, false, true);
 
-        if (! reader->read (&buffer, 0, n, position, true, numChannels > 1) || inputWatch->wasStarved())
-            return damagedInputMessage (formats, options.input, totalSamples, position, n);
+        const auto block = input->read (buffer, position, n);
+        if (block == AudioFileInput::Block::missing)
+            return "cannot read " + displayName (options.input) + ": it promises " + juce::String (totalSamples) + " frames but holds only "
+                 + juce::String (input->countFramesPresent (position, n)) + " that can be read (the file ends early or is damaged); nothing was written";
+        if (block == AudioFileInput::Block::notANumber)
+            return "cannot read " + displayName (options.input) + ": it holds samples that are not numbers (NaN or infinity); nothing was written";
 
         processor.processBlock (buffer, midi);
 

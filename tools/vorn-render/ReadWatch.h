@@ -26,7 +26,6 @@ public:
 
     /** Whether a watched read came up short as described above. */
     bool wasStarved() const { return starved; }
-    void clearStarved() { starved = false; }
 
     juce::int64 getTotalLength() override;
     bool isExhausted() override;

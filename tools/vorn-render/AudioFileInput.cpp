@@ -1,0 +1,101 @@
+#include "AudioFileInput.h"
+
+#include <cmath>
+
+std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    for (auto* format : formats)
+        if (format->canHandleFile (file))
+            if (auto input = open (*format, [file] { return std::unique_ptr<juce::InputStream> (file.createInputStream()); }))
+                return input;
+
+    return nullptr;
+}
+
+std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormat& format, StreamSource source)
+{
+    auto stream = source();
+    if (stream == nullptr)
+        return nullptr;
+
+    auto* watch = new ReadWatch (std::move (stream));
+    // The format deletes the stream when it cannot read it.
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (watch, true));
+    if (reader == nullptr)
+        return nullptr;
+
+    const auto decodesAhead = dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr;
+    watch->startWatching (decodesAhead ? ReadWatch::Reads::ahead : ReadWatch::Reads::exact);
+    return std::unique_ptr<AudioFileInput> (new AudioFileInput (format, std::move (source), std::move (reader), *watch));
+}
+
+AudioFileInput::AudioFileInput (juce::AudioFormat& formatToUse, StreamSource sourceToUse,
+                                std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watchOverReader)
+    : format (formatToUse),
+      source (std::move (sourceToUse)),
+      formatReader (std::move (reader)),
+      watch (watchOverReader)
+{
+}
+
+std::optional<juce::String> AudioFileInput::problem (const juce::String& name) const
+{
+    const auto channels = static_cast<int> (formatReader->numChannels);
+    if (channels < 1 || channels > 2)
+        return "Vorn processes mono or stereo audio; " + name + " has " + juce::String (channels) + " channels";
+
+    // The curve is made for audio rates; a header's zero or absurd rate
+    // would give a filter nothing sensible to work with.
+    const auto rate = formatReader->sampleRate;
+    if (! (rate >= 8000.0 && rate <= 768000.0))
+        return "Vorn renders audio from 8000 to 768000 Hz; " + name + " says " + juce::String (rate) + " Hz";
+
+    // A file cut inside its header shows as one without audio.
+    if (formatReader->lengthInSamples <= 0)
+        return "cannot read " + name + ": it holds no audio (the file may end early or be damaged)";
+
+    return std::nullopt;
+}
+
+AudioFileInput::Block AudioFileInput::read (juce::AudioBuffer<float>& buffer, juce::int64 position, int numFrames)
+{
+    const auto channels = static_cast<int> (formatReader->numChannels);
+    if (! formatReader->read (&buffer, 0, numFrames, position, true, channels > 1) || watch.wasStarved())
+        return Block::missing;
+
+    for (auto channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        for (auto i = 0; i < numFrames; ++i)
+            if (! std::isfinite (samples[i]))
+                return Block::notANumber;
+    }
+    return Block::complete;
+}
+
+juce::int64 AudioFileInput::countFramesPresent (juce::int64 blockStart, int blockLength) const
+{
+    const auto second = open (format, source);
+    if (second == nullptr)
+        return 0;
+
+    auto& reader = *second->formatReader;
+    const auto channels = static_cast<int> (reader.numChannels);
+    juce::AudioBuffer<float> buffer (channels, 65536);
+
+    for (juce::int64 position = 0; position < blockStart; position += buffer.getNumSamples())
+    {
+        const auto n = static_cast<int> (std::min<juce::int64> (buffer.getNumSamples(), blockStart - position));
+        reader.read (&buffer, 0, n, position, true, channels > 1);
+        if (second->watch.wasStarved())
+            return position;
+    }
+
+    for (auto frame = blockStart; frame < blockStart + blockLength; ++frame)
+    {
+        reader.read (&buffer, 0, 1, frame, true, channels > 1);
+        if (second->watch.wasStarved())
+            return frame;
+    }
+    return blockStart + blockLength;
+}
