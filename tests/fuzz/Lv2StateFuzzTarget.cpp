@@ -1,0 +1,115 @@
+// The state an LV2 host hands the built plug-in: JUCE's LV2 host restores a
+// saved preset whose state string is the input, either as the text itself
+// (an odd first byte) or as the wrapper's own encoding of the remaining
+// bytes (an even one), so that the fuzzer reaches both the wrapper's
+// decoding and the processor's tree behind it.
+#include "FuzzTarget.h"
+#include "HostedChecks.h"
+#include "HostedPlugin.h"
+
+namespace
+{
+using namespace vorn::fuzz;
+using namespace vorn::fuzz::hosted_checks;
+
+juce::AudioPluginInstance& plugin()
+{
+    static HostedPlugin hosted = [] {
+        auto loaded = HostedPlugin::loadLv2();
+        if (loaded.instance == nullptr)
+        {
+            std::fprintf (stderr, "cannot load %s\n", HostedPlugin::lv2Binary().toRawUTF8());
+            std::abort();
+        }
+        loaded.instance->enableAllBuses();
+        loaded.instance->prepareToPlay (48000.0, 64);
+        return loaded;
+    }();
+    return *hosted.instance;
+}
+
+/** The host's saved preset, split around its state string. */
+struct Preset
+{
+    juce::String before, after;
+};
+
+const Preset& presetTemplate()
+{
+    static const Preset preset = [] {
+        const auto text = saved (plugin()).toString();
+        const juce::String key (":StateString> \"");
+        const auto start = text.indexOf (key) + key.length();
+        return Preset { text.substring (0, start), text.substring (text.indexOfChar (start, '"')) };
+    }();
+    return preset;
+}
+
+/** The text as a Turtle string may hold it. */
+juce::String escaped (const juce::String& text)
+{
+    return text.replace ("\\", "\\\\").replace ("\"", "\\\"").replace ("\n", "\\n").replace ("\r", "\\r");
+}
+
+juce::MemoryBlock presetWithStateString (const juce::String& stateString)
+{
+    const auto& preset = presetTemplate();
+    const auto document = preset.before + escaped (stateString) + preset.after;
+    return { document.toRawUTF8(), document.getNumBytesAsUTF8() };
+}
+
+void run (const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+
+    auto& instance = plugin();
+    setKnownSettings (instance);
+    const auto before = saved (instance);
+
+    const juce::MemoryBlock rest (data + 1, size - 1);
+    const auto stateString = data[0] % 2 == 0 ? rest.toBase64Encoding()
+                                              : juce::String::fromUTF8 (static_cast<const char*> (rest.getData()), static_cast<int> (rest.getSize()));
+    const auto document = presetWithStateString (stateString);
+    instance.setStateInformation (document.getData(), static_cast<int> (document.getSize()));
+
+    // What reaches the processor, decoded as the wrapper decodes it: without
+    // Vorn's tree in it, nothing may change.
+    juce::MemoryBlock decoded;
+    decoded.fromBase64Encoding (stateString);
+    if (! contains (decoded, "OKUVORNSETTINGS"))
+        VORN_FUZZ_EXPECT (saved (instance) == before);
+
+    expectSoundAfterLoad (instance);
+}
+
+/** A preset's state string, as a seed: an odd first byte, then the text. */
+Seed stateStringAfter (const char* name, float skimming, float output)
+{
+    auto& instance = plugin();
+    for (auto* parameter : instance.getParameters())
+    {
+        if (parameter->getName (64) == "Skimming")
+            parameter->setValueNotifyingHost (skimming);
+        else if (parameter->getName (64) == "Output")
+            parameter->setValueNotifyingHost (output);
+    }
+    const auto text = saved (instance).toString();
+    const juce::String key (":StateString> \"");
+    const auto start = text.indexOf (key) + key.length();
+    const auto stateString = text.substring (start, text.indexOfChar (start, '"'));
+
+    juce::MemoryOutputStream seed;
+    seed.writeByte (1);
+    seed << stateString;
+    return { name, seed.getMemoryBlock() };
+}
+
+std::vector<Seed> seeds()
+{
+    return { stateStringAfter ("defaults", 1.0f, 1.0f), stateStringAfter ("settings", 0.37f, 0.73f),
+             stateStringAfter ("extremes", 0.0f, 0.0f) };
+}
+
+[[maybe_unused]] const bool registered = addTarget ({ "lv2_state", run, seeds });
+} // namespace

@@ -1,0 +1,85 @@
+// The state a VST3 host hands the built plug-in: the input is the stream
+// given to the component's setState, through JUCE's VST3 host, so the
+// format wrapper's own framing (its private data at the end) is read first.
+#include "FuzzTarget.h"
+#include "HostedChecks.h"
+#include "HostedPlugin.h"
+
+namespace
+{
+using namespace vorn::fuzz;
+using namespace vorn::fuzz::hosted_checks;
+
+juce::AudioPluginInstance& plugin()
+{
+    static HostedPlugin hosted = [] {
+        auto loaded = HostedPlugin::loadVst3();
+        if (loaded.instance == nullptr)
+        {
+            std::fprintf (stderr, "cannot load %s\n", HostedPlugin::vst3Binary().toRawUTF8());
+            std::abort();
+        }
+        loaded.instance->enableAllBuses();
+        loaded.instance->prepareToPlay (48000.0, 64);
+        return loaded;
+    }();
+    return *hosted.instance;
+}
+
+/** The host's saved state, which carries the component's stream. */
+juce::MemoryBlock hostStateWithComponentStream (const juce::MemoryBlock& stream)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (stream.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    return blob;
+}
+
+juce::MemoryBlock componentStreamOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock stream;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (const auto* component = xml->getChildByName ("IComponent"))
+            stream.fromBase64Encoding (component->getAllSubText());
+    return stream;
+}
+
+void run (const std::uint8_t* data, std::size_t size)
+{
+    auto& instance = plugin();
+    setKnownSettings (instance);
+    const auto before = saved (instance);
+
+    const juce::MemoryBlock stream (data, size);
+    const auto hostState = hostStateWithComponentStream (stream);
+    instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+
+    // Without Vorn's tree or the wrapper's private data in it, nothing may change.
+    if (! contains (stream, "OKUVORNSETTINGS") && ! contains (stream, "JUCEPrivateData"))
+        VORN_FUZZ_EXPECT (saved (instance) == before);
+
+    expectSoundAfterLoad (instance);
+}
+
+Seed streamAfter (const char* name, float skimming, float output)
+{
+    auto& instance = plugin();
+    setKnownSettings (instance);
+    for (auto* parameter : instance.getParameters())
+    {
+        if (parameter->getName (64) == "Skimming")
+            parameter->setValueNotifyingHost (skimming);
+        else if (parameter->getName (64) == "Output")
+            parameter->setValueNotifyingHost (output);
+    }
+    return { name, componentStreamOf (saved (instance)) };
+}
+
+std::vector<Seed> seeds()
+{
+    return { streamAfter ("defaults", 1.0f, 1.0f), streamAfter ("settings", 0.37f, 0.73f), streamAfter ("extremes", 0.0f, 0.0f) };
+}
+
+[[maybe_unused]] const bool registered = addTarget ({ "vst3_state", run, seeds });
+} // namespace
