@@ -91,13 +91,17 @@ fuzz_one() {
     local target=$1 corpus=$cache/corpus/$1 findings=$cache/findings/$1 log=build-fuzz/fuzz-$1.log
     mkdir -p "$corpus" "$findings"
     rm -f "$findings"/*
+    # The kept corpus and the reproducers of faults found before run first.
+    local inputs=("$corpus" tests/fuzz/corpus/"$target")
+    [ -d tests/fuzz/reproducers/"$target" ] && inputs+=(tests/fuzz/reproducers/"$target")
     local status=0
-    "${display[@]}" "$(program "$target")" "$corpus" tests/fuzz/corpus/"$target" \
+    "${display[@]}" "$(program "$target")" "${inputs[@]}" \
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len="$(max_length "$target")" \
         -dict=tests/fuzz/dictionaries/"$target".dict -artifact_prefix="$findings/" -print_final_stats=1 \
         >"$log" 2>&1 || status=$?
     local runs
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || true)
+    runs=${runs:-$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')}
     if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
         mkdir -p tests/fuzz/reproducers/"$target"
         for found in "$findings"/*; do

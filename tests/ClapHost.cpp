@@ -50,7 +50,8 @@ struct ByteStream
     {
         auto& self = *static_cast<ByteStream*> (stream->ctx);
         const auto count = static_cast<size_t> (std::min<uint64_t> (size, self.bytes.size() - self.position));
-        std::memcpy (buffer, self.bytes.data() + self.position, count);
+        if (count > 0)
+            std::memcpy (buffer, self.bytes.data() + self.position, count);
         self.position += count;
         return static_cast<int64_t> (count);
     }

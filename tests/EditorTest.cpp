@@ -395,7 +395,8 @@ INSTANTIATE_TEST_SUITE_P (States, EditorZoomStateTest, testing::Values (
     ZoomStateCase { "200", "200", 200 },
     ZoomStateCase { "not_a_step", "110", 100 },
     ZoomStateCase { "not_a_number", "big", 100 },
-    ZoomStateCase { "negative", "-150", 100 }),
+    ZoomStateCase { "negative", "-150", 100 },
+    ZoomStateCase { "beyond_an_int", "4294967446", 100 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (EditorZoom, TheZoomChosenIsSavedWithTheStateAndAnEditorOpenedLaterUsesIt)

@@ -8,7 +8,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,60 @@ TEST (PluginHostVst3, PublishesOneProgramNamedDefault)
 
     units->release();
 }
+
+/** The state a VST3 host saves, around the component's stream given. */
+juce::MemoryBlock vst3HostState (const juce::MemoryBlock& componentStream)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentStream.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    return blob;
+}
+
+class DamagedVst3PrivateDataTest : public testing::TestWithParam<juce::uint64> {};
+
+// The framework's wrapper ends the component's stream with data of its own
+// and its size: a damaged size is refused with the whole state (the wrapper
+// once read outside the stream), and the settings stay as they were.
+TEST_P (DamagedVst3PrivateDataTest, LeavesTheSettingsAsTheyWere)
+{
+    auto hosted = HostedPlugin::loadVst3();
+    ASSERT_NE (hosted.instance, nullptr);
+    auto& plugin = *hosted.instance;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == "Skimming")
+            parameter->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (xml, nullptr);
+    juce::MemoryBlock stream;
+    stream.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    ASSERT_GT (stream.getSize(), 23u);
+    ASSERT_EQ (juce::String (static_cast<const char*> (stream.getData()) + stream.getSize() - 15, 15), "JUCEPrivateData");
+
+    // Another setting in the stream (Skimming at 0 % in place of 100 %), and
+    // the size before the marker damaged.
+    auto damaged = stream;
+    const std::string skimming ("\"DryWetParam\" value=\"1");
+    auto* bytes = static_cast<char*> (damaged.getData());
+    auto* found = std::search (bytes, bytes + damaged.getSize(), skimming.begin(), skimming.end());
+    ASSERT_NE (found, bytes + damaged.getSize());
+    found[skimming.size() - 1] = '0';
+    const auto size = juce::ByteOrder::swapIfBigEndian (GetParam());
+    damaged.copyFrom (&size, static_cast<int> (damaged.getSize()) - 23, sizeof size);
+
+    plugin.setStateInformation (vst3HostState (damaged).getData(), static_cast<int> (vst3HostState (damaged).getSize()));
+
+    juce::MemoryBlock after;
+    plugin.getStateInformation (after);
+    EXPECT_EQ (after, saved);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, DamagedVst3PrivateDataTest,
+                          testing::Values (juce::uint64 { 0xffffffffffffff00u }, juce::uint64 { 0x7fffffffu }, juce::uint64 { 100000u }));
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {

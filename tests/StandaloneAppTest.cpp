@@ -1,5 +1,7 @@
 #include "RunningApp.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -30,6 +32,26 @@ TEST (StandaloneApp, ShowsThePanelAndQuitsFromItsCloseButton)
     ASSERT_TRUE (status.has_value()) << "still running after its close button was clicked";
     EXPECT_TRUE (WIFEXITED (*status));
     EXPECT_EQ (WEXITSTATUS (*status), 0);
+}
+
+// A settings file damaged on disk (bytes that are not text) once hung the app
+// as it started: now it is set aside, and the app opens with its defaults.
+TEST (StandaloneApp, StartsWithItsDefaultsBesideADamagedSettingsFile)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorn-standalone-" + juce::String (getpid()));
+    const auto settings = home.getChildFile (".config/Vorn.settings");
+    settings.getParentDirectory().createDirectory();
+    // Found by fuzzing: an instruction of bytes that are not UTF-8 in a cut file.
+    const char damaged[] = "<?x+8\x22?>\x0d<PROPERTIES>\x0d\x0a  HoQ<?\xd1\xd1\xd1\xd1\xd1\xd1\xd1\xd1\xd1\xd1?>\x0d\x0a\x0d\x0a<PR\x15\x45 VlterSt.a";
+    settings.replaceWithData (damaged, sizeof damaged - 1);
+
+    {
+        RunningApp app ({ { "HOME", home.getFullPathName().toStdString() } });
+        EXPECT_FALSE (app.waitForWindow().empty()) << "no window appeared";
+    }
+
+    EXPECT_TRUE (settings.getSiblingFile ("Vorn.settings.damaged").existsAsFile()) << "the damaged file is kept for the user";
+    home.deleteRecursively();
 }
 
 TEST (StandaloneApp, EndsOnSigtermWithoutCrashing)

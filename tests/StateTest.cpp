@@ -172,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P (Blobs, RefusedStateTest, testing::Values (
     RefusedCase { "text_parameter", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"loud\""); } },
     RefusedCase { "nan_slot", [] (const auto& valid) { return replaced (valid, "abA0=\"", "abA0=\"nan\" x=\""); } },
     RefusedCase { "infinite_slot", [] (const auto& valid) { return replaced (valid, "abB1=\"", "abB1=\"-inf\" x=\""); } },
-    RefusedCase { "huge_slot", [] (const auto& valid) { return replaced (valid, "abB1=\"", "abB1=\"1e999\" x=\""); } }),
+    RefusedCase { "huge_slot", [] (const auto& valid) { return replaced (valid, "abB1=\"", "abB1=\"1e999\" x=\""); } },
+    RefusedCase { "endless_exponent", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"1e99999999999\""); } },
+    RefusedCase { "two_points", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1.0.5\""); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (SavedState, RefusalCasesReallyChangeTheValidBlob)
@@ -366,6 +368,8 @@ INSTANTIATE_TEST_SUITE_P (Trees, RestoredSlotTest, testing::Values (
     RestoredSlotCase { "clamped_below", "abSlot=\"1\" abA0=\"-3\" abA1=\"2\"", 0.0f, 0.0f, 1 },
     RestoredSlotCase { "missing_output", "abB0=\"0.6\"", 0.6f, -24.0f, 0 },
     RestoredSlotCase { "slot_two_reads_a", "abSlot=\"2\" abB0=\"0.3\" abB1=\"1\"", 0.3f, 0.0f, 0 },
-    RestoredSlotCase { "never_stored_copies", "abSlot=\"1\"", 0.2f, -2.0f, 1 }),
+    RestoredSlotCase { "never_stored_copies", "abSlot=\"1\"", 0.2f, -2.0f, 1 },
+    RestoredSlotCase { "slot_one_and_a_bit_reads_b", "abSlot=\"1.7\" abA0=\"0.3\" abA1=\"1\"", 0.3f, 0.0f, 1 },
+    RestoredSlotCase { "slot_beyond_int_reads_a", "abSlot=\"99999999999\" abB0=\"0.3\" abB1=\"1\"", 0.3f, 0.0f, 0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -34,13 +34,51 @@ float outputFromText (const juce::String& text)
     return juce::jlimit (-24.0f, 0.0f, text.getFloatValue());
 }
 
+/** Whether the text is a decimal number as the framework writes one: a
+    sign, digits with at most one point, and an exponent of at most three
+    digits. The framework's number reading overflows on longer exponents, so
+    such text never reaches it. */
+bool hasPlainNumberSyntax (juce::String::CharPointerType position)
+{
+    const auto skipDigits = [&position]
+    {
+        auto count = 0;
+        for (; position.isDigit(); ++position)
+            ++count;
+        return count;
+    };
+
+    if (*position == '-' || *position == '+')
+        ++position;
+
+    auto mantissaDigits = skipDigits();
+    if (*position == '.')
+    {
+        ++position;
+        mantissaDigits += skipDigits();
+    }
+    if (mantissaDigits == 0)
+        return false;
+
+    if (*position == 'e' || *position == 'E')
+    {
+        ++position;
+        if (*position == '-' || *position == '+')
+            ++position;
+        const auto exponentDigits = skipDigits();
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return false;
+    }
+    return position.isEmpty();
+}
+
 // Locale-independent, like the parameter tree's own reading of the values.
 bool isFiniteNumberText (const juce::String& text)
 {
     const auto trimmed = text.trim();
     auto position = trimmed.getCharPointer();
 
-    if (position.isEmpty())
+    if (position.isEmpty() || ! hasPlainNumberSyntax (position))
         return false;
 
     const auto start = position;
@@ -400,7 +438,10 @@ juce::Identifier VornAudioProcessor::slotPropertyName (int slot, int index)
 int VornAudioProcessor::getActiveSlot() const
 {
     const juce::ScopedLock lock (stateLock);
-    return static_cast<int> (parameters.state.getProperty ("abSlot", 0)) == 1 ? 1 : 0;
+    // Read as a number (a loaded state's text is a checked number) and cut
+    // to a whole one, which a long digit string would overflow as an int.
+    const auto stored = static_cast<double> (parameters.state.getProperty ("abSlot", 0));
+    return stored >= 1.0 && stored < 2.0 ? 1 : 0;
 }
 
 void VornAudioProcessor::storeSlot (int slot)
@@ -470,7 +511,8 @@ int VornAudioProcessor::getZoomPercent() const
     const auto stored = parameters.state.getProperty ("zoom", 100).toString();
 
     // A state from elsewhere may carry anything here: only the menu's steps count.
-    return stored.containsOnly ("0123456789") && isZoomStep (stored.getIntValue()) ? stored.getIntValue() : 100;
+    const auto isStep = stored.length() <= 3 && stored.containsOnly ("0123456789") && isZoomStep (stored.getIntValue());
+    return isStep ? stored.getIntValue() : 100;
 }
 
 void VornAudioProcessor::setZoomPercent (int percent)

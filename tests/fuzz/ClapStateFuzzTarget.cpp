@@ -13,8 +13,10 @@ using namespace vorn::fuzz;
 
 ClapHost::Instance& plugin()
 {
-    static ClapHost host;
-    static std::unique_ptr<ClapHost::Instance> instance = [] {
+    // Kept until the process ends: the plug-in is never unloaded after the
+    // framework has shut down.
+    static auto& host = *new ClapHost();
+    static auto* instance = [] {
         if (! host.isLoaded())
         {
             std::fprintf (stderr, "%s\n", host.loadError().c_str());
@@ -22,7 +24,7 @@ ClapHost::Instance& plugin()
         }
         auto created = host.createInstance();
         created->activate (48000.0, 64);
-        return created;
+        return created.release();
     }();
     return *instance;
 }

@@ -1,11 +1,22 @@
 #include "FuzzTarget.h"
 
+#include <cstring>
+
 namespace vorn::fuzz
 {
 std::vector<Target>& targets()
 {
     static std::vector<Target> all;
     return all;
+}
+
+std::optional<juce::String> textOf (const void* data, std::size_t size)
+{
+    const auto* text = static_cast<const char*> (data);
+    if (size > 1u << 20 || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size))
+        || std::memchr (text, 0, size) != nullptr)
+        return std::nullopt;
+    return juce::String::fromUTF8 (text, static_cast<int> (size));
 }
 
 bool addTarget (const Target& target)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vorn::fuzz
@@ -23,6 +24,11 @@ struct Target
     void (*run) (const std::uint8_t* data, std::size_t size);
     std::vector<Seed> (*seeds)();
 };
+
+/** The bytes as text, when they are valid UTF-8: text that reaches Vorn from
+    a host or a user has been decoded already, and the framework's strings
+    must not be made from anything else. */
+std::optional<juce::String> textOf (const void* data, std::size_t size);
 
 /** Every target linked into this program. */
 std::vector<Target>& targets();

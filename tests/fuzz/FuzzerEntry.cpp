@@ -35,20 +35,24 @@ void writeSeeds (const juce::File& folder)
     folder.createDirectory();
     for (const auto& seed : thisTarget().seeds())
         if (! folder.getChildFile (seed.name).replaceWithData (seed.bytes.getData(), seed.bytes.getSize()))
-            std::exit (1);
+            std::_Exit (1);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // The parameter trees, the plug-in hosts and the editor's fonts want the
-    // framework set up, on the thread that then runs every input.
-    static const juce::ScopedJuceInitialiser_GUI framework;
+    // framework set up, on the thread that then runs every input. It stays
+    // up until the process ends: the targets keep their plug-ins and
+    // processors for all inputs, and the framework's own statics are gone
+    // by the time a static initialiser's destructor would shut it down.
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (framework);
 
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("VORN_FUZZ_WRITE_SEEDS", {}); folder.isNotEmpty())
     {
         writeSeeds (juce::File (folder));
-        std::exit (0);
+        std::_Exit (0);
     }
     return 0;
 }

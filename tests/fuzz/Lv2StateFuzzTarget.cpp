@@ -14,7 +14,9 @@ using namespace vorn::fuzz::hosted_checks;
 
 juce::AudioPluginInstance& plugin()
 {
-    static HostedPlugin hosted = [] {
+    // Kept until the process ends: the plug-in is never unloaded after the
+    // framework has shut down.
+    static auto& hosted = *new HostedPlugin ([] {
         auto loaded = HostedPlugin::loadLv2();
         if (loaded.instance == nullptr)
         {
@@ -24,7 +26,7 @@ juce::AudioPluginInstance& plugin()
         loaded.instance->enableAllBuses();
         loaded.instance->prepareToPlay (48000.0, 64);
         return loaded;
-    }();
+    }());
     return *hosted.instance;
 }
 
@@ -68,8 +70,10 @@ void run (const std::uint8_t* data, std::size_t size)
     const auto before = saved (instance);
 
     const juce::MemoryBlock rest (data + 1, size - 1);
-    const auto stateString = data[0] % 2 == 0 ? rest.toBase64Encoding()
-                                              : juce::String::fromUTF8 (static_cast<const char*> (rest.getData()), static_cast<int> (rest.getSize()));
+    const auto asText = textOf (rest.getData(), rest.getSize());
+    if (data[0] % 2 != 0 && ! asText)
+        return; // a host's preset file holds text
+    const auto stateString = data[0] % 2 == 0 ? rest.toBase64Encoding() : *asText;
     const auto document = presetWithStateString (stateString);
     instance.setStateInformation (document.getData(), static_cast<int> (document.getSize()));
 

@@ -20,13 +20,16 @@ void expectInRangeOrNothing (const std::optional<double>& value, double minimum,
 
 void run (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    const auto typed = textOf (data, size);
+    if (! typed)
+        return;
+    const auto& text = *typed;
 
     // The knobs' ranges: the Skimming fraction and the Output level in dB.
     expectInRangeOrNothing (vorn::gui::Readout::valueForText (text, Unit::percentage, 0.0, 1.0), 0.0, 1.0);
     expectInRangeOrNothing (vorn::gui::Readout::valueForText (text, Unit::decibels, -24.0, 0.0), -24.0, 0.0);
 
-    static VornAudioProcessor processor;
+    static auto& processor = *new VornAudioProcessor(); // kept until the process ends
     for (auto* parameter : processor.getParameters())
     {
         const auto value = parameter->getValueForText (text);

@@ -19,7 +19,7 @@ juce::StringArray argumentsIn (const std::uint8_t* data, std::size_t size)
         if (i == size || text[i] == 0)
         {
             if (i > start || i < size)
-                arguments.add (juce::String::fromUTF8 (text + start, static_cast<int> (i - start)));
+                arguments.add (textOf (text + start, i - start).value_or ("?"));
             start = i + 1;
         }
     return arguments;

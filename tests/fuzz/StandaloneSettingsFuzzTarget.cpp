@@ -1,10 +1,12 @@
 // The Standalone app's settings file (~/.config/Vorn.settings): the input is
-// the file, read by the framework's own Standalone holder as the app reads
-// it when it starts (its audio device setup and its saved plug-in state).
+// the file, checked as the app checks it and then read by the framework's
+// own Standalone holder as the app reads it when it starts (its audio device
+// setup and its saved plug-in state).
 // The app writes the file again as it quits; starting from that file gives
 // the same plug-in state.
 #include "FuzzTarget.h"
 #include "ProcessorChecks.h"
+#include "processor/StandaloneSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -19,19 +21,16 @@ using namespace vorn::fuzz::processor_checks;
 
 juce::File settingsFile()
 {
-    static const auto file = juce::File::createTempFile (".settings");
+    // Kept to the end, when it is deleted.
+    static const auto& file = [] () -> const juce::File& {
+        const auto* temporary = new juce::File (juce::File::createTempFile (".settings"));
+        std::atexit ([] { settingsFile().deleteFile(); });
+        return *temporary;
+    }();
     return file;
 }
 
-juce::PropertiesFile::Options settingsOptions()
-{
-    // As the app sets them.
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Vorn";
-    options.filenameSuffix = ".settings";
-    options.folderName = "~/.config";
-    return options;
-}
+juce::PropertiesFile::Options settingsOptions() { return StandaloneSettings::options(); }
 
 /** What the app's plug-in holds after starting with the settings file. */
 juce::MemoryBlock startAndQuit (bool check)
@@ -87,6 +86,10 @@ bool carriesLoadableState()
 void run (const std::uint8_t* data, std::size_t size)
 {
     settingsFile().replaceWithData (data, size);
+
+    // As the app starts: a file it cannot read safely is set aside first.
+    StandaloneSettings::setAsideIfDamaged (settingsFile());
+    settingsFile().getSiblingFile (settingsFile().getFileName() + ".damaged").deleteFile();
     const auto loadable = carriesLoadableState();
 
     const auto first = startAndQuit (true);

@@ -23,7 +23,8 @@ juce::MemoryBlock blobAroundText (const std::uint8_t* text, std::size_t size)
 
 VornAudioProcessor& processor()
 {
-    static VornAudioProcessor instance;
+    // Kept until the process ends (never destroyed after the framework has shut down).
+    static auto& instance = *new VornAudioProcessor();
     static const bool prepared = [] { instance.setPlayConfigDetails (2, 2, 48000.0, 64); instance.prepareToPlay (48000.0, 64); return true; }();
     juce::ignoreUnused (prepared);
     return instance;

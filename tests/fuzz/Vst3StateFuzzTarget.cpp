@@ -12,7 +12,9 @@ using namespace vorn::fuzz::hosted_checks;
 
 juce::AudioPluginInstance& plugin()
 {
-    static HostedPlugin hosted = [] {
+    // Kept until the process ends: the plug-in is never unloaded after the
+    // framework has shut down.
+    static auto& hosted = *new HostedPlugin ([] {
         auto loaded = HostedPlugin::loadVst3();
         if (loaded.instance == nullptr)
         {
@@ -22,7 +24,7 @@ juce::AudioPluginInstance& plugin()
         loaded.instance->enableAllBuses();
         loaded.instance->prepareToPlay (48000.0, 64);
         return loaded;
-    }();
+    }());
     return *hosted.instance;
 }
 

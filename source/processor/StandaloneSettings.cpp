@@ -1,0 +1,51 @@
+#include "StandaloneSettings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+juce::PropertiesFile::Options StandaloneSettings::options()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Vorn";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    return options;
+}
+
+juce::File StandaloneSettings::file() { return options().getDefaultFile(); }
+
+bool StandaloneSettings::isReadable (const juce::File& settings)
+{
+    juce::MemoryBlock bytes;
+    if (! settings.loadFileAsData (bytes))
+        return true; // nothing there to read: the app starts afresh
+
+    const auto* text = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        size -= 3;
+    }
+    return size < static_cast<size_t> (std::numeric_limits<int>::max())
+        && juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size));
+}
+
+bool StandaloneSettings::setAsideIfDamaged (const juce::File& settings)
+{
+    if (! settings.existsAsFile() || isReadable (settings))
+        return false;
+
+    const auto aside = settings.getSiblingFile (settings.getFileName() + ".damaged");
+    aside.deleteFile();
+    if (! settings.moveFileTo (aside))
+        settings.deleteFile();
+
+    std::fprintf (stderr, "Vorn: %s could not be read; it is kept as %s, and Vorn starts with its default settings.\n",
+                  settings.getFullPathName().toRawUTF8(), aside.getFileName().toRawUTF8());
+    return true;
+}
