@@ -66,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P (Parsing, ParameterParseTest, testing::Values (
     ParseCase { "MasterGainParam", "-40", -24.0f },
     ParseCase { "MasterGainParam", "", 0.0f },
     ParseCase { "MasterGainParam", "-0.0", 0.0f },
-    ParseCase { "MasterGainParam", "loud", 0.0f }));
+    ParseCase { "MasterGainParam", "loud", 0.0f },
+    ParseCase { "DryWetParam", "nan", 0.0f },
+    ParseCase { "DryWetParam", "inf", 0.0f },
+    ParseCase { "DryWetParam", "1e2", 1.0f },
+    ParseCase { "DryWetParam", "5e99999999999", 0.0f },
+    ParseCase { "MasterGainParam", "-nan", 0.0f },
+    ParseCase { "MasterGainParam", "-1e400", 0.0f }));
 
 TEST (ParameterText, EveryLegalValueRoundTripsThroughItsText)
 {

@@ -75,7 +75,11 @@ INSTANTIATE_TEST_SUITE_P (Texts, ReadoutTypedTest, testing::Values (
     TypedCase { "-", Unit::decibels, std::nullopt },
     TypedCase { "-.", Unit::decibels, std::nullopt },
     TypedCase { ",", Unit::percentage, std::nullopt },
-    TypedCase { "abc", Unit::percentage, std::nullopt }));
+    TypedCase { "abc", Unit::percentage, std::nullopt },
+    TypedCase { "nan3", Unit::percentage, std::nullopt },
+    TypedCase { "-inf1", Unit::decibels, std::nullopt },
+    TypedCase { "1e99999999999", Unit::decibels, std::nullopt },
+    TypedCase { "-1e1", Unit::decibels, -10.0 }));
 
 /** A read-out under a knob bound to a real parameter, as in the editor. */
 struct BoundReadout

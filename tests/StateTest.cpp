@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace processor_test;
 
 namespace
@@ -29,6 +31,17 @@ juce::MemoryBlock blobOf (const juce::String& xmlText)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
     return block;
+}
+
+/** A blob around text that the framework's XML reader must not be given. */
+juce::MemoryBlock rawBlobOf (const char* text)
+{
+    juce::MemoryOutputStream blob;
+    blob.writeInt (0x21324356); // "VC2!"
+    blob.writeInt (static_cast<int> (std::strlen (text)));
+    blob.write (text, std::strlen (text));
+    blob.writeByte (0);
+    return blob.getMemoryBlock();
 }
 
 float plainValue (VornAudioProcessor& processor, const char* id)
@@ -173,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P (Blobs, RefusedStateTest, testing::Values (
     RefusedCase { "nan_slot", [] (const auto& valid) { return replaced (valid, "abA0=\"", "abA0=\"nan\" x=\""); } },
     RefusedCase { "infinite_slot", [] (const auto& valid) { return replaced (valid, "abB1=\"", "abB1=\"-inf\" x=\""); } },
     RefusedCase { "huge_slot", [] (const auto& valid) { return replaced (valid, "abB1=\"", "abB1=\"1e999\" x=\""); } },
+    RefusedCase { "tag_in_other_case", [] (const auto& valid) { return replaced (replaced (valid, "<OKUVORNSETTINGS", "<OKUVORNSETTInGS"), "</OKUVORNSETTINGS", "</OKUVORNSETTInGS"); } },
+    // Found by fuzzing: this text would keep the framework's XML reader busy forever.
+    RefusedCase { "attributes_cut_short", [] (const auto&) { return rawBlobOf ("<OKUVORNSETTINGS><PARAM=8\"id=\"aste<?xml-?>inPar>"); } },
     RefusedCase { "endless_exponent", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"1e99999999999\""); } },
     RefusedCase { "two_points", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1.0.5\""); } }),
     [] (const auto& info) { return std::string (info.param.name); });

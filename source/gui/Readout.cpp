@@ -2,6 +2,7 @@
 
 #include "GuiConstants.h"
 #include "ReadOnlyTextValue.h"
+#include "processor/NumberText.h"
 
 namespace vorn::gui
 {
@@ -72,7 +73,10 @@ std::optional<double> Readout::valueForText (const juce::String& text, Unit unit
     if (! text.containsAnyOf ("0123456789"))
         return std::nullopt;
 
-    const auto typed = text.replaceCharacter (',', '.').getDoubleValue();
+    const auto number = NumberText::leading (text.replaceCharacter (',', '.'));
+    if (! number)
+        return std::nullopt;
+    const auto typed = *number;
 
     if (unitToShow == Unit::decibels)
         return juce::jlimit (minimum, maximum, typed);

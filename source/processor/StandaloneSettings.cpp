@@ -1,4 +1,5 @@
 #include "StandaloneSettings.h"
+#include "WellFormedXml.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,8 +32,24 @@ bool StandaloneSettings::isReadable (const juce::File& settings)
         text += 3;
         size -= 3;
     }
-    return size < static_cast<size_t> (std::numeric_limits<int>::max())
-        && juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size));
+    if (size >= static_cast<size_t> (std::numeric_limits<int>::max())
+        || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size))
+        || ! WellFormedXml::check (text, size))
+        return false;
+
+    // The device setup is XML kept inside a value of the file, which the
+    // framework's XML reader reads in its turn.
+    const auto document = juce::parseXML (juce::String::fromUTF8 (text, static_cast<int> (size)));
+    if (document == nullptr)
+        return false;
+    for (const auto* value : document->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == "audioSetup")
+        {
+            const auto setup = value->getStringAttribute ("val").toStdString();
+            if (! setup.empty() && ! WellFormedXml::check (setup.data(), setup.size()))
+                return false;
+        }
+    return true;
 }
 
 bool StandaloneSettings::setAsideIfDamaged (const juce::File& settings)

@@ -15,10 +15,10 @@ public:
 
     static juce::File file();
 
-    /** Whether the framework can read the file safely: UTF-8 text, as the app
-        writes it. The framework's XML reader does not come to an end on
-        text that is not valid UTF-8, so a damaged file would hang the app
-        as it starts. */
+    /** Whether the framework can read the file safely: well-formed XML in
+        UTF-8, as the app writes it, with a well-formed device setup inside.
+        The framework's XML reader does not come to an end on some damaged
+        text, which would hang the app as it starts. */
     static bool isReadable (const juce::File& settings);
 
     /** Moves a file that is not readable aside, to NAME.damaged beside it

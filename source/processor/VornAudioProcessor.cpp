@@ -1,4 +1,6 @@
 #include "VornAudioProcessor.h"
+#include "NumberText.h"
+#include "WellFormedXml.h"
 
 #include "curve/PortableCoefficients.h"
 #include "editor/VornAudioProcessorEditor.h"
@@ -19,9 +21,11 @@ juce::String skimmingToText (float value, int)
     return juce::String (juce::roundToInt (value * 100.0f));
 }
 
+// A host's own value field: text without a number reads as 0, as it did
+// through the framework's reading, but never as anything out of range.
 float skimmingFromText (const juce::String& text)
 {
-    return juce::jlimit (0.0f, 1.0f, text.getFloatValue() / 100.0f);
+    return juce::jlimit (0.0f, 1.0f, static_cast<float> (NumberText::leading (text).value_or (0.0) / 100.0));
 }
 
 juce::String outputToText (float decibels, int)
@@ -31,59 +35,13 @@ juce::String outputToText (float decibels, int)
 
 float outputFromText (const juce::String& text)
 {
-    return juce::jlimit (-24.0f, 0.0f, text.getFloatValue());
-}
-
-/** Whether the text is a decimal number as the framework writes one: a
-    sign, digits with at most one point, and an exponent of at most three
-    digits. The framework's number reading overflows on longer exponents, so
-    such text never reaches it. */
-bool hasPlainNumberSyntax (juce::String::CharPointerType position)
-{
-    const auto skipDigits = [&position]
-    {
-        auto count = 0;
-        for (; position.isDigit(); ++position)
-            ++count;
-        return count;
-    };
-
-    if (*position == '-' || *position == '+')
-        ++position;
-
-    auto mantissaDigits = skipDigits();
-    if (*position == '.')
-    {
-        ++position;
-        mantissaDigits += skipDigits();
-    }
-    if (mantissaDigits == 0)
-        return false;
-
-    if (*position == 'e' || *position == 'E')
-    {
-        ++position;
-        if (*position == '-' || *position == '+')
-            ++position;
-        const auto exponentDigits = skipDigits();
-        if (exponentDigits == 0 || exponentDigits > 3)
-            return false;
-    }
-    return position.isEmpty();
+    return juce::jlimit (-24.0f, 0.0f, static_cast<float> (NumberText::leading (text).value_or (0.0)));
 }
 
 // Locale-independent, like the parameter tree's own reading of the values.
 bool isFiniteNumberText (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    auto position = trimmed.getCharPointer();
-
-    if (position.isEmpty() || ! hasPlainNumberSyntax (position))
-        return false;
-
-    const auto start = position;
-    const auto number = juce::CharacterFunctions::readDoubleValue (position);
-    return position != start && position.isEmpty() && std::isfinite (number);
+    return NumberText::whole (text).has_value();
 }
 } // namespace
 
@@ -381,9 +339,11 @@ std::unique_ptr<juce::XmlElement> VornAudioProcessor::readStateBlob (const void*
     const auto declaredLength = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (bytes + 4));
     const auto textLength = static_cast<int> (std::min<juce::int64> (declaredLength, sizeInBytes - headerSize));
 
-    // The XML parser reads past the end of text that is not valid UTF-8, so a
-    // damaged blob is refused before it gets there.
-    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
+    // The framework's XML reader reads past the end of text that is not valid
+    // UTF-8, and never ends on some malformed text: a damaged blob is refused
+    // before it gets there.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength)
+        || ! WellFormedXml::check (bytes + headerSize, static_cast<size_t> (textLength)))
         return {};
 
     return getXmlFromBinary (data, sizeInBytes);
@@ -397,7 +357,8 @@ bool VornAudioProcessor::isLoadableState (const void* data, int sizeInBytes)
 
 bool VornAudioProcessor::isLoadableState (const juce::XmlElement& xml)
 {
-    return xml.hasTagName (stateTypeName) && isAcceptableState (xml);
+    // The framework's tag comparison ignores case; a state's does not.
+    return xml.getTagName() == stateTypeName && isAcceptableState (xml);
 }
 
 void VornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

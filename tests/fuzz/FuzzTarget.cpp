@@ -13,6 +13,8 @@ std::vector<Target>& targets()
 std::optional<juce::String> textOf (const void* data, std::size_t size)
 {
     const auto* text = static_cast<const char*> (data);
+    if (size == 0)
+        return juce::String();
     if (size > 1u << 20 || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size))
         || std::memchr (text, 0, size) != nullptr)
         return std::nullopt;

@@ -1,24 +1,23 @@
 #include "RenderOptions.h"
 
+#include "processor/NumberText.h"
+
 #include <cmath>
 
 namespace
 {
 std::optional<double> parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    auto position = trimmed.getCharPointer();
+    return NumberText::whole (text);
+}
 
-    if (position.isEmpty())
-        return std::nullopt;
-
-    const auto start = position;
-    const auto number = juce::CharacterFunctions::readDoubleValue (position);
-
-    if (position == start || ! position.isEmpty() || ! std::isfinite (number))
-        return std::nullopt;
-
-    return number;
+/** An argument as a message may show it: on its one line. */
+juce::String printable (const juce::String& argument)
+{
+    juce::String shown;
+    for (auto c : argument)
+        shown += c < 0x20 || c == 0x7f ? juce::String ("\\x") + juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2) : juce::String::charToString (c);
+    return shown;
 }
 
 /** Reads the value after an option and checks it against its range. */
@@ -34,11 +33,11 @@ std::variant<double, juce::String> readValue (const juce::StringArray& arguments
     const auto number = parseNumber (text);
 
     if (! number)
-        return option + " needs a number, not \"" + text + "\"";
+        return option + " needs a number, not \"" + printable (text) + "\"";
 
     if (*number < minimum || *number > maximum)
         return option + " must be between " + juce::String (minimum) + " and " + juce::String (maximum)
-             + unit + " (got " + text + ")";
+             + unit + " (got " + printable (text) + ")";
 
     return *number;
 }
@@ -99,7 +98,7 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
             sawScreenshotOnlyOption = true;
             const auto value = i + 1 < arguments.size() ? arguments[++i] : juce::String();
             if (! choices.contains (value))
-                return argument + " must be " + choices.joinIntoString (" or ") + " (got \"" + value + "\")";
+                return argument + " must be " + choices.joinIntoString (" or ") + " (got \"" + printable (value) + "\")";
             store (value);
             return std::nullopt;
         };
@@ -138,18 +137,18 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
         {
             error = take (1.0, 65536.0, " samples", [&] (double v) { options.blockSize = static_cast<int> (v); sawBlockOrBits = true; });
             if (! error && options.blockSize != arguments[i].getDoubleValue())
-                error = "--block needs a whole number of samples (got " + arguments[i] + ")";
+                error = "--block needs a whole number of samples (got " + printable (arguments[i]) + ")";
         }
         else if (argument == "--bits")
         {
             error = take (16.0, 32.0, "", [&] (double v) { options.bits = static_cast<int> (v); sawBlockOrBits = true; });
             if (! error && (*options.bits != arguments[i].getDoubleValue() || (*options.bits != 16 && *options.bits != 24 && *options.bits != 32)))
-                error = "--bits must be 16, 24 or 32 (got " + arguments[i] + ")";
+                error = "--bits must be 16, 24 or 32 (got " + printable (arguments[i]) + ")";
         }
         else if (argument == "--rate")
             error = take (8000.0, 384000.0, " Hz", [&] (double v) { options.rate = v; sawRate = true; });
         else if (argument.startsWith ("-") && argument.length() > 1)
-            return "unknown option " + argument + " (see --help)";
+            return "unknown option " + printable (argument) + " (see --help)";
         else
             positional.add (argument);
 
