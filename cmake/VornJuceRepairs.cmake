@@ -1,58 +1,61 @@
-# A repair in the framework's VST3 wrapper, made in a copy of its source in
-# the build folder, which the VST3 target compiles in place of the original.
+# Repairs in the framework's plug-in wrappers, made in copies of their
+# sources in the build folder, which the format's target compiles in place
+# of the originals. Each repair replaces one exact passage; where a framework
+# version no longer holds it, the build says so and goes on unrepaired.
 #
-# The wrapper keeps a little data of its own at the end of the state it saves
-# (JUCE 7.0.5 to 9.0.2 alike), with its size just before it. On loading, it
-# reads that size from the state and trusts it: a damaged size sends its next
-# reads outside the state and hands the processor a wrong length (found by
-# fuzzing the VST3 state). The repaired copy refuses such a state as a whole,
-# as the processor refuses a damaged tree: the plug-in keeps its settings.
-function(vorn_repair_vst3_wrapper)
-    if(NOT TARGET juce_audio_plugin_client_VST3)
+# Both faults were found by fuzzing the states hosts hand the plug-in, and
+# both sit in the wrappers' own framing, before Vorn's code sees the state
+# (JUCE 7.0.5 to 9.0.2 alike):
+#
+# - VST3: the wrapper keeps a little data of its own at the end of the state
+#   it saves, with its size just before it, and trusts that size on loading:
+#   a damaged size sends its reads outside the state and hands the processor
+#   a wrong length.
+# - LV2: the state string carries the framework's base64, whose leading size
+#   is trusted: a damaged size asks for any amount of memory, and the failed
+#   allocation ends the host's process.
+#
+# The repaired copies refuse such a state as a whole, as the processor
+# refuses a damaged tree: the plug-in keeps its settings.
+
+# Replaces FLAWED by REPAIRED in the wrapper of FORMAT, which sits in
+# LEGACY_FILE (a path in the plug-in client module) up to JUCE 7 and in the
+# module's own source for the format from JUCE 8 on.
+function(vorn_repair_wrapper format legacy_file flawed repaired)
+    set(module_target juce_audio_plugin_client_${format})
+    if(NOT TARGET ${module_target})
         return()
     endif()
 
-    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+    get_target_property(sources ${module_target} INTERFACE_SOURCES)
     set(entry "${sources}")
-    list(FILTER entry INCLUDE REGEX "juce_audio_plugin_client_VST3\\.cpp$")
+    list(FILTER entry INCLUDE REGEX "juce_audio_plugin_client_${format}\\.cpp$")
     list(LENGTH entry entries)
     if(NOT entries EQUAL 1)
-        message(WARNING "The framework's VST3 wrapper source was not found; its saved-state repair is not made.")
+        message(WARNING "The framework's ${format} wrapper source was not found; its state repair is not made.")
         return()
     endif()
     get_filename_component(client_dir "${entry}" DIRECTORY)
 
-    # Up to JUCE 7 the wrapper sits in a file of its own, which the module's
-    # VST3 source includes; from JUCE 8 on it is that source.
-    if(EXISTS "${client_dir}/VST3/juce_VST3_Wrapper.cpp")
-        set(wrapper "${client_dir}/VST3/juce_VST3_Wrapper.cpp")
-        set(copy "${CMAKE_BINARY_DIR}/juce-repaired/VST3/juce_VST3_Wrapper.cpp")
-        # Its own includes ("../utility/...") are found from here.
-        set(include_dir "${client_dir}/VST3")
+    set(copies "${CMAKE_BINARY_DIR}/juce-repaired/${format}")
+    if(EXISTS "${client_dir}/${legacy_file}")
+        set(wrapper "${client_dir}/${legacy_file}")
+        set(copy "${copies}/${legacy_file}")
+        # Its relative includes ("../utility/...") are found from its folder.
+        get_filename_component(include_dir "${wrapper}" DIRECTORY)
     else()
         set(wrapper "${entry}")
-        set(copy "${CMAKE_BINARY_DIR}/juce-repaired/juce_audio_plugin_client_VST3.cpp")
+        get_filename_component(entry_name "${entry}" NAME)
+        set(copy "${copies}/${entry_name}")
         set(include_dir "${client_dir}")
     endif()
 
     file(READ "${wrapper}" code)
-    set(flawed [[
-                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]])
-    set(repaired [[
-                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
-
-                // Repaired for Vorn: the private data and the two sizes around
-                // it must fit in the state, or the state is damaged.
-                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
-                    || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))
-                    return;
-
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]])
     string(FIND "${code}" "${flawed}" at)
     if(at EQUAL -1)
-        message(WARNING "The framework's VST3 wrapper (${wrapper}) no longer holds the code the saved-state repair "
-                        "replaces: check whether this framework still trusts the private data's size.")
+        message(WARNING "The framework's ${format} wrapper (${wrapper}) no longer holds the passage Vorn's repair "
+                        "replaces (cmake/VornJuceRepairs.cmake): check whether this framework still trusts the size "
+                        "read from a saved state.")
         return()
     endif()
     string(REPLACE "${flawed}" "${repaired}" code "${code}")
@@ -65,11 +68,49 @@ function(vorn_repair_vst3_wrapper)
     if(wrapper STREQUAL entry)
         set(new_entry "${copy}")
     else()
-        set(new_entry "${CMAKE_BINARY_DIR}/juce-repaired/juce_audio_plugin_client_VST3.cpp")
+        get_filename_component(entry_name "${entry}" NAME)
+        set(new_entry "${copies}/${entry_name}")
         configure_file("${entry}" "${new_entry}" COPYONLY)
     endif()
 
-    list(TRANSFORM sources REPLACE "^.*juce_audio_plugin_client_VST3\\.cpp$" "${new_entry}")
-    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
-    target_include_directories(juce_audio_plugin_client_VST3 INTERFACE "${include_dir}")
+    list(TRANSFORM sources REPLACE "^.*juce_audio_plugin_client_${format}\\.cpp$" "${new_entry}")
+    set_property(TARGET ${module_target} PROPERTY INTERFACE_SOURCES "${sources}")
+    target_include_directories(${module_target} INTERFACE "${include_dir}")
+endfunction()
+
+function(vorn_repair_juce_wrappers)
+    vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp"
+[[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]]
+[[
+                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+
+                // Repaired for Vorn: the private data and the two sizes around
+                // it must fit in the state, or the state is damaged.
+                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
+                    || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))
+                    return;
+
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]])
+
+    vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp"
+[[
+        String text (static_cast<const char*> (data), (size_t) size);
+        MemoryBlock block;
+        block.fromBase64Encoding (text);]]
+[[
+        String text (static_cast<const char*> (data), (size_t) size);
+
+        // Repaired for Vorn: the size before the '.' must be a number of
+        // bytes that the characters after it can hold (six bits each), or
+        // the state is damaged.
+        const auto dot = text.indexOfChar ('.');
+        const auto declaredSize = text.substring (0, dot);
+        if (dot <= 0 || dot > 10 || ! declaredSize.containsOnly ("0123456789")
+            || declaredSize.getLargeIntValue() > (int64) (text.length() - dot) * 3 / 4 + 3)
+            return LV2_STATE_ERR_UNKNOWN;
+
+        MemoryBlock block;
+        block.fromBase64Encoding (text);]])
 endfunction()

@@ -31,7 +31,12 @@ INSTANTIATE_TEST_SUITE_P (Documents, WellFormedXmlTest, testing::Values (
     XmlCase { "settings_file", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n  <VALUE name=\"audioSetup\">\r\n"
                                "    <DEVICESETUP deviceType=\"ALSA\" audioDeviceRate=\"48000.0\"/>\r\n  </VALUE>\r\n"
                                "  <VALUE name=\"filterState\" val=\"161.VMjLgfI....&quot;&amp;&#10;&#x1F3B5;\"/>\r\n</PROPERTIES>\r\n", true },
-    XmlCase { "comments_cdata_and_text", "<!-- a --><a x='1'>text &lt; <![CDATA[<raw>]]><b/><!-- c --></a>  ", true },
+    XmlCase { "prolog_comment_and_text", "<!-- a --><?pi x?><a x='1'>text &lt; &#x1F3B5;<b/>&gt;</a>  ", true },
+    XmlCase { "instruction_inside", "<a>N10<?xml version=\"1.0\"?>1\"/><b/></a>", false },
+    XmlCase { "comment_inside", "<a><!-- c --></a>", false },
+    XmlCase { "cdata_inside", "<a><![CDATA[<raw>]]></a>", false },
+    XmlCase { "comment_after_the_root", "<a/><!-- c -->", false },
+    XmlCase { "attribute_twice", "<a b=\"1\" b=\"}\"/>", false },
     XmlCase { "attributes_cut_short", "<OKUVORN><PARAM=8\"id=\"aste<?xml-?>inPar>", false },
     XmlCase { "unclosed_root", "<a><b></b>", false },
     XmlCase { "mismatched_close", "<a><b></a></b>", false },

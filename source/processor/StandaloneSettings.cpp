@@ -1,4 +1,5 @@
 #include "StandaloneSettings.h"
+#include "Utf8Text.h"
 #include "WellFormedXml.h"
 
 #include <cstdio>
@@ -32,8 +33,11 @@ bool StandaloneSettings::isReadable (const juce::File& settings)
         text += 3;
         size -= 3;
     }
+    if (size == 0)
+        return true; // the framework reads an empty file as no settings
+
     if (size >= static_cast<size_t> (std::numeric_limits<int>::max())
-        || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size))
+        || ! Utf8Text::isStrict (text, size)
         || ! WellFormedXml::check (text, size))
         return false;
 
@@ -43,13 +47,28 @@ bool StandaloneSettings::isReadable (const juce::File& settings)
     if (document == nullptr)
         return false;
     for (const auto* value : document->getChildWithTagNameIterator ("VALUE"))
-        if (value->getStringAttribute ("name") == "audioSetup")
+    {
+        const auto name = value->getStringAttribute ("name");
+        if (name == "audioSetup")
         {
             const auto setup = value->getStringAttribute ("val").toStdString();
             if (! setup.empty() && ! WellFormedXml::check (setup.data(), setup.size()))
                 return false;
         }
+        // The plug-in's state, in the framework's base64, which trusts the
+        // size written before its '.'.
+        if (name == "filterState" && value->hasAttribute ("val") && ! isDecodableBase64 (value->getStringAttribute ("val")))
+            return false;
+    }
     return true;
+}
+
+bool StandaloneSettings::isDecodableBase64 (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+    const auto declaredSize = text.substring (0, dot);
+    return dot > 0 && dot <= 10 && declaredSize.containsOnly ("0123456789")
+        && declaredSize.getLargeIntValue() <= static_cast<juce::int64> (text.length() - dot) * 3 / 4 + 3;
 }
 
 bool StandaloneSettings::setAsideIfDamaged (const juce::File& settings)

@@ -1,5 +1,6 @@
 #include "VornAudioProcessor.h"
 #include "NumberText.h"
+#include "Utf8Text.h"
 #include "WellFormedXml.h"
 
 #include "curve/PortableCoefficients.h"
@@ -342,7 +343,7 @@ std::unique_ptr<juce::XmlElement> VornAudioProcessor::readStateBlob (const void*
     // The framework's XML reader reads past the end of text that is not valid
     // UTF-8, and never ends on some malformed text: a damaged blob is refused
     // before it gets there.
-    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength)
+    if (! Utf8Text::isStrict (bytes + headerSize, static_cast<size_t> (textLength))
         || ! WellFormedXml::check (bytes + headerSize, static_cast<size_t> (textLength)))
         return {};
 

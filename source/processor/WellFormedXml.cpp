@@ -1,5 +1,6 @@
 #include "WellFormedXml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -132,9 +133,11 @@ public:
         return true;
     }
 
-    /** Attributes after a start tag's name, up to and past its '>' or "/>". */
+    /** Attributes after a start tag's name, up to and past its '>' or "/>";
+        no name twice. */
     bool readAttributes (bool& isEmptyElement)
     {
+        std::vector<std::string_view> names;
         for (;;)
         {
             const auto hadSpace = ! atEnd() && isSpace (text[position]);
@@ -151,8 +154,10 @@ public:
                 isEmptyElement = false;
                 return true;
             }
-            if (! hadSpace || readName().empty())
+            const auto name = hadSpace ? readName() : std::string_view();
+            if (name.empty() || std::find (names.begin(), names.end(), name) != names.end())
                 return false;
+            names.push_back (name);
             skipSpace();
             if (peek() != '=')
                 return false;
@@ -196,17 +201,6 @@ bool WellFormedXml::check (const char* textToCheck, std::size_t length, int maxD
             reader.skipPast (">");
             open.pop_back();
         }
-        else if (reader.startsWith ("<![CDATA["))
-        {
-            if (open.empty() || ! reader.skipPast ("]]>"))
-                return false;
-        }
-        else if (reader.startsWith ("<?") || reader.startsWith ("<!--"))
-        {
-            auto skipped = false;
-            if (! reader.skipMarkup (skipped) || ! skipped)
-                return false;
-        }
         else if (reader.startsWith ("<"))
         {
             reader.skipPast ("<");
@@ -225,7 +219,10 @@ bool WellFormedXml::check (const char* textToCheck, std::size_t length, int maxD
             return false;
 
         if (open.empty())
-            return reader.skipMisc() && reader.atEnd();
+        {
+            reader.skipSpace();
+            return reader.atEnd();
+        }
         if (reader.atEnd())
             return false;
     }

@@ -1,4 +1,5 @@
 #include "FuzzTarget.h"
+#include "processor/Utf8Text.h"
 
 #include <cstring>
 
@@ -15,8 +16,7 @@ std::optional<juce::String> textOf (const void* data, std::size_t size)
     const auto* text = static_cast<const char*> (data);
     if (size == 0)
         return juce::String();
-    if (size > 1u << 20 || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (size))
-        || std::memchr (text, 0, size) != nullptr)
+    if (size > 1u << 20 || ! Utf8Text::isStrict (text, size))
         return std::nullopt;
     return juce::String::fromUTF8 (text, static_cast<int> (size));
 }

@@ -48,7 +48,11 @@ endfunction()
 # What a program running hosted targets needs: JUCE's hosts, the bundles
 # under test (built by this build), the CLAP host and headers.
 function(vorn_fuzz_use_hosts program)
-    target_include_directories(${program} PRIVATE "${VORN_FUZZ_DIR}" "${VORN_FUZZ_DIR}/..")
+    # The hosts' programs have none of Vorn's code but its checks of text.
+    foreach(source Utf8Text WellFormedXml StandaloneSettings)
+        target_sources(${program} PRIVATE "${PROJECT_SOURCE_DIR}/source/processor/${source}.cpp")
+    endforeach()
+    target_include_directories(${program} PRIVATE "${VORN_FUZZ_DIR}" "${VORN_FUZZ_DIR}/.." "${PROJECT_SOURCE_DIR}/source")
     target_link_libraries(${program} PRIVATE vorn_plugin_host)
     target_compile_options(${program} PRIVATE ${VORN_WARNING_FLAGS})
     add_dependencies(${program} Vorn_VST3)
