@@ -10,18 +10,24 @@
 # - VST3: the wrapper keeps a little data of its own at the end of the state
 #   it saves, with its size just before it, and trusts that size on loading:
 #   a damaged size sends its reads outside the state and hands the processor
-#   a wrong length.
+#   a wrong length. It reads that data with the framework's value tree
+#   reader, which trusts the counts inside it: a damaged count asks for
+#   gigabytes, or loops for billions of rounds.
 # - LV2: the state string carries the framework's base64, whose leading size
 #   is trusted: a damaged size asks for any amount of memory, and the failed
 #   allocation ends the host's process.
 #
 # The repaired copies refuse such a state as a whole, as the processor
-# refuses a damaged tree: the plug-in keeps its settings.
+# refuses a damaged tree: the plug-in keeps its settings. Of the VST3
+# wrapper's own data, the repaired copy takes only what the wrapper writes
+# (its bypass switch off or on), and leaves the switch as it is otherwise.
 
-# Replaces FLAWED by REPAIRED in the wrapper of FORMAT, which sits in
-# LEGACY_FILE (a path in the plug-in client module) up to JUCE 7 and in the
-# module's own source for the format from JUCE 8 on.
-function(vorn_repair_wrapper format legacy_file flawed repaired)
+# Replaces each flawed passage by the repaired one after it (ARGN holds the
+# names of the variables that hold them, in pairs: passages hold semicolons,
+# which a list of the passages themselves would split) in the wrapper of FORMAT, which sits in LEGACY_FILE (a path in the
+# plug-in client module) up to JUCE 7 and in the module's own source for the
+# format from JUCE 8 on.
+function(vorn_repair_wrapper format legacy_file)
     set(module_target juce_audio_plugin_client_${format})
     if(NOT TARGET ${module_target})
         return()
@@ -51,14 +57,24 @@ function(vorn_repair_wrapper format legacy_file flawed repaired)
     endif()
 
     file(READ "${wrapper}" code)
-    string(FIND "${code}" "${flawed}" at)
-    if(at EQUAL -1)
-        message(WARNING "The framework's ${format} wrapper (${wrapper}) no longer holds the passage Vorn's repair "
-                        "replaces (cmake/VornJuceRepairs.cmake): check whether this framework still trusts the size "
-                        "read from a saved state.")
-        return()
-    endif()
-    string(REPLACE "${flawed}" "${repaired}" code "${code}")
+    set(passages ${ARGN})
+    list(LENGTH passages count)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE 0 ${last} 2)
+        math(EXPR next "${index} + 1")
+        list(GET passages ${index} flawed_name)
+        list(GET passages ${next} repaired_name)
+        set(flawed "${${flawed_name}}")
+        set(repaired "${${repaired_name}}")
+        string(FIND "${code}" "${flawed}" at)
+        if(at EQUAL -1)
+            message(WARNING "The framework's ${format} wrapper (${wrapper}) no longer holds a passage Vorn's repairs "
+                            "replace (cmake/VornJuceRepairs.cmake): check whether this framework still trusts the "
+                            "sizes and counts it reads from a saved state. The wrapper is left as it is.")
+            return()
+        endif()
+        string(REPLACE "${flawed}" "${repaired}" code "${code}")
+    endforeach()
 
     # Written only when it changes, so that a new configure rebuilds nothing.
     file(WRITE "${copy}.new" "${code}")
@@ -79,11 +95,10 @@ function(vorn_repair_wrapper format legacy_file flawed repaired)
 endfunction()
 
 function(vorn_repair_juce_wrappers)
-    vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp"
-[[
+    set(vst3_size_flawed [[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]]
-[[
+                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]])
+    set(vst3_size_repaired [[
                 privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
 
                 // Repaired for Vorn: the private data and the two sizes around
@@ -93,13 +108,28 @@ function(vorn_repair_juce_wrappers)
                     return;
 
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]])
+    set(vst3_private_flawed [[
+                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
+                setBypassed (static_cast<bool> (privateData.getProperty ("Bypass", var (false))));]])
+    set(vst3_private_repaired [[
+                // Repaired for Vorn: the value tree reader trusts the counts in
+                // its data, so only what this wrapper writes is read.
+                for (const auto bypassed : { false, true })
+                {
+                    MemoryOutputStream written;
+                    ValueTree privateData (kJucePrivateDataIdentifier);
+                    privateData.setProperty ("Bypass", var (bypassed), nullptr);
+                    privateData.writeToStream (written);
 
-    vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp"
-[[
+                    if (written.getDataSize() == static_cast<size_t> (sizeInBytes)
+                        && std::memcmp (written.getData(), data, written.getDataSize()) == 0)
+                        setBypassed (bypassed);
+                }]])
+    set(lv2_base64_flawed [[
         String text (static_cast<const char*> (data), (size_t) size);
         MemoryBlock block;
-        block.fromBase64Encoding (text);]]
-[[
+        block.fromBase64Encoding (text);]])
+    set(lv2_base64_repaired [[
         String text (static_cast<const char*> (data), (size_t) size);
 
         // Repaired for Vorn: the size before the '.' must be a number of
@@ -113,4 +143,7 @@ function(vorn_repair_juce_wrappers)
 
         MemoryBlock block;
         block.fromBase64Encoding (text);]])
+    vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp"
+        vst3_size_flawed vst3_size_repaired vst3_private_flawed vst3_private_repaired)
+    vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp" lv2_base64_flawed lv2_base64_repaired)
 endfunction()

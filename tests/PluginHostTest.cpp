@@ -342,6 +342,27 @@ TEST_P (DamagedVst3PrivateDataTest, LeavesTheSettingsAsTheyWere)
     EXPECT_EQ (after, saved);
 }
 
+// The wrapper's own data carries its bypass switch, which a session recalls.
+TEST (PluginHostVst3, ASavedBypassSwitchComesBackInAFreshInstance)
+{
+    for (const auto bypassed : { true, false })
+    {
+        auto hosted = HostedPlugin::loadVst3();
+        ASSERT_NE (hosted.instance, nullptr);
+        auto* bypass = hosted.instance->getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+        bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        juce::MemoryBlock state;
+        hosted.instance->getStateInformation (state);
+
+        auto fresh = HostedPlugin::loadVst3();
+        ASSERT_NE (fresh.instance, nullptr);
+        fresh.instance->getBypassParameter()->setValueNotifyingHost (bypassed ? 0.0f : 1.0f);
+        fresh.instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (fresh.instance->getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f) << "bypassed " << bypassed;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Sizes, DamagedVst3PrivateDataTest,
                           testing::Values (juce::uint64 { 0xffffffffffffff00u }, juce::uint64 { 0x7fffffffu }, juce::uint64 { 100000u }));
 

@@ -121,5 +121,5 @@ std::vector<Seed> seeds()
              { "text-percent", juce::MemoryBlock ("37 %", 4) }, { "text-decibels", juce::MemoryBlock ("-6.5 dB", 7) } };
 }
 
-[[maybe_unused]] const bool registered = addTarget ({ "clap_state", run, seeds });
+[[maybe_unused]] const bool registered = addTarget ({ "clap_state", run, seeds, [] { plugin(); } });
 } // namespace

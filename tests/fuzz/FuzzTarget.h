@@ -23,6 +23,10 @@ struct Target
     const char* name;
     void (*run) (const std::uint8_t* data, std::size_t size);
     std::vector<Seed> (*seeds)();
+    /** What the target sets up once, before its first input (a plug-in it
+        loads, say), or nullptr: the fuzzer counts what is allocated during
+        an input as that input's. */
+    void (*prepare)() = nullptr;
 };
 
 /** The bytes as text, when they are valid UTF-8: text that reaches Vorn from

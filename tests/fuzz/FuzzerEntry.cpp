@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
         writeSeeds (juce::File (folder));
         std::_Exit (0);
     }
+
+    if (thisTarget().prepare != nullptr)
+        thisTarget().prepare();
     return 0;
 }
 

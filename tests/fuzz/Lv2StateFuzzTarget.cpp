@@ -117,5 +117,5 @@ std::vector<Seed> seeds()
              stateStringAfter ("extremes", 0.0f, 0.0f) };
 }
 
-[[maybe_unused]] const bool registered = addTarget ({ "lv2_state", run, seeds });
+[[maybe_unused]] const bool registered = addTarget ({ "lv2_state", run, seeds, [] { plugin(); } });
 } // namespace

@@ -80,5 +80,5 @@ std::vector<Seed> seeds()
     };
 }
 
-[[maybe_unused]] const bool registered = addTarget ({ "state", run, seeds });
+[[maybe_unused]] const bool registered = addTarget ({ "state", run, seeds, [] { processor(); } });
 } // namespace

@@ -83,5 +83,5 @@ std::vector<Seed> seeds()
     return { streamAfter ("defaults", 1.0f, 1.0f), streamAfter ("settings", 0.37f, 0.73f), streamAfter ("extremes", 0.0f, 0.0f) };
 }
 
-[[maybe_unused]] const bool registered = addTarget ({ "vst3_state", run, seeds });
+[[maybe_unused]] const bool registered = addTarget ({ "vst3_state", run, seeds, [] { plugin(); } });
 } // namespace

@@ -12,10 +12,41 @@ std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormatManager& 
     return nullptr;
 }
 
+bool AudioFileInput::hasAiffSoundData (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    const auto total = stream.getTotalLength();
+    auto found = false;
+
+    if (stream.readInt() == (int) juce::ByteOrder::littleEndianInt ("FORM"))
+    {
+        stream.readIntBigEndian(); // the form's length, which a damaged file may overstate
+        stream.readInt();          // AIFF or AIFC
+
+        // Each chunk: its name, its length, its data padded to an even size.
+        while (! found && stream.getPosition() + 8 <= total)
+        {
+            const auto name = stream.readInt();
+            const auto length = static_cast<juce::int64> (static_cast<juce::uint32> (stream.readIntBigEndian()));
+            found = name == (int) juce::ByteOrder::littleEndianInt ("SSND") && length >= 8
+                 && stream.getPosition() + 8 <= total;
+            stream.setPosition (stream.getPosition() + length + (length & 1));
+        }
+    }
+
+    stream.setPosition (start);
+    return found;
+}
+
 std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormat& format, StreamSource source)
 {
     auto stream = source();
     if (stream == nullptr)
+        return nullptr;
+
+    // The framework's AIFF reader takes a file without a sound data chunk and
+    // then reads from wherever its unset start points.
+    if (dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr && ! hasAiffSoundData (*stream))
         return nullptr;
 
     auto* watch = new ReadWatch (std::move (stream));

@@ -44,6 +44,10 @@ public:
     juce::int64 countFramesPresent (juce::int64 blockStart, int blockLength) const;
 
 private:
+    /** Whether the stream holds an AIFF form with a sound data chunk whose
+        header lies inside the stream; the stream's position is kept. */
+    static bool hasAiffSoundData (juce::InputStream& stream);
+
     AudioFileInput (juce::AudioFormat& format, StreamSource source, std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watch);
 
     juce::AudioFormat& format;
