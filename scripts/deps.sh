@@ -22,21 +22,31 @@ find_deps_archive() {
 }
 
 # Prints the path of an unpacked JUCE release, unpacking its archive the
-# first time (checked against its SHA-256).
+# first time (checked against its SHA-256). Where no archive is kept (a
+# hosted runner, say), the release is fetched from JUCE's repository by its
+# commit, which names its content as surely as the archive's checksum.
 juce_tree() {
-    local version=$1 sha256=$2
+    local version=$1 sha256=$2 commit=$3
     local tree="$juce_cache/JUCE-$version" stamp="$juce_cache/JUCE-$version.sha256"
-    if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$sha256" ] || [ ! -d "$tree" ]; then
+    if [ ! -f "$stamp" ] || { [ "$(cat "$stamp")" != "$sha256" ] && [ "$(cat "$stamp")" != "$commit" ]; } || [ ! -d "$tree" ]; then
         local archive
-        archive=$(find_deps_archive "juce-$version.tar.xz")
-        echo "$sha256  $archive" | sha256sum --check --quiet >&2
         rm -rf "$tree" "$stamp"
         mkdir -p "$juce_cache"
-        tar -xf "$archive" -C "$juce_cache"
-        echo "$sha256" >"$stamp"
+        if archive=$(find_deps_archive "juce-$version.tar.xz" 2>/dev/null); then
+            echo "$sha256  $archive" | sha256sum --check --quiet >&2
+            tar -xf "$archive" -C "$juce_cache"
+            echo "$sha256" >"$stamp"
+        else
+            echo "No archive of JUCE $version here: fetching its commit $commit" >&2
+            git init -q "$tree"
+            git -C "$tree" fetch -q --depth 1 https://github.com/juce-framework/JUCE.git "$commit"
+            git -C "$tree" checkout -q FETCH_HEAD
+            [ "$(git -C "$tree" rev-parse HEAD)" = "$commit" ]
+            echo "$commit" >"$stamp"
+        fi
     fi
     echo "$tree"
 }
 
-juce8_tree() { juce_tree 8.0.12 dea08092c76d847be552a50247c99bd2ecffbfe6d84bb234aeb329630d00b2c8; }
-juce7_tree() { juce_tree 7.0.5 1b8d56b1d9ce690ad4869003f00e7c297a78ed6105826226a6c6578ceb8b825f; }
+juce8_tree() { juce_tree 8.0.12 dea08092c76d847be552a50247c99bd2ecffbfe6d84bb234aeb329630d00b2c8 29396c22c93392d6738e021b83196283d6e4d850; }
+juce7_tree() { juce_tree 7.0.5 1b8d56b1d9ce690ad4869003f00e7c297a78ed6105826226a6c6578ceb8b825f 69795dc8e589a9eb5df251b6dd994859bf7b3fab; }

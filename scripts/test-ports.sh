@@ -365,11 +365,15 @@ readme_root() {
 
 # The offline archives are seen inside the root at their own path, as a
 # user's machine would have them beside the checkout or in VORN_DEPS_DIR.
+# Without them (a hosted runner), the build fetches what it needs by commit.
 run_in_readme_root() {
-    local folder=$1 deps
+    local folder=$1 archive
     shift
-    deps=$(dirname "$(find_deps_archive clap-juce-extensions-51a9359.tar.xz)")
-    scripts/debian-root.sh run "$folder" --bind "$deps" --env "VORN_DEPS_DIR=$deps" -- /bin/bash -c "cd '$root' && $*"
+    local deps_options=()
+    if archive=$(find_deps_archive clap-juce-extensions-51a9359.tar.xz 2>/dev/null); then
+        deps_options=(--bind "$(dirname "$archive")" --env "VORN_DEPS_DIR=$(dirname "$archive")")
+    fi
+    scripts/debian-root.sh run "$folder" "${deps_options[@]}" -- /bin/bash -c "cd '$root' && $*"
 }
 
 # Debian 13 (JUCE 8.0.6, GCC 14): ./build.sh, then the suite in its build
