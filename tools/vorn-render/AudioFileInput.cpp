@@ -28,9 +28,16 @@ bool AudioFileInput::hasAiffSoundData (juce::InputStream& stream)
         {
             const auto name = stream.readInt();
             const auto length = static_cast<juce::int64> (static_cast<juce::uint32> (stream.readIntBigEndian()));
-            found = name == (int) juce::ByteOrder::littleEndianInt ("SSND") && length >= 8
-                 && stream.getPosition() + 8 <= total;
-            stream.setPosition (stream.getPosition() + length + (length & 1));
+            const auto dataStart = stream.getPosition();
+
+            // The sound data chunk starts with the offset of its first frame,
+            // which must lie inside the chunk.
+            if (name == (int) juce::ByteOrder::littleEndianInt ("SSND") && length >= 8 && dataStart + 8 <= total)
+            {
+                const auto offset = static_cast<juce::int64> (stream.readIntBigEndian());
+                found = offset >= 0 && offset + 8 <= length;
+            }
+            stream.setPosition (dataStart + length + (length & 1));
         }
     }
 

@@ -45,7 +45,8 @@ public:
 
 private:
     /** Whether the stream holds an AIFF form with a sound data chunk whose
-        header lies inside the stream; the stream's position is kept. */
+        header lies inside the stream and whose first frame lies inside the
+        chunk; the stream's position is kept. */
     static bool hasAiffSoundData (juce::InputStream& stream);
 
     AudioFileInput (juce::AudioFormat& format, StreamSource source, std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watch);
