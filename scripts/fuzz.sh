@@ -64,6 +64,7 @@ fi
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/leak-sanitizer.supp"
 
 # The hosts and the Standalone's holder want a display.
 display=()

@@ -191,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P (Blobs, RefusedStateTest, testing::Values (
     RefusedCase { "attributes_cut_short", [] (const auto&) { return rawBlobOf ("<OKUVORNSETTINGS><PARAM=8\"id=\"aste<?xml-?>inPar>"); } },
     RefusedCase { "overlong_zero_in_a_value", [] (const auto&) { return rawBlobOf ("<OKUVORNSETTINGS><PARAM id=\"DryWetParam\" value=\"0.5\xc0\x80\"/></OKUVORNSETTINGS>"); } },
     RefusedCase { "attribute_twice", [] (const auto&) { return rawBlobOf ("<OKUVORNSETTINGS abA0=\"0.5\" abA0=\"}.0\"><PARAM id=\"DryWetParam\" value=\"0.5\"/></OKUVORNSETTINGS>"); } },
+    RefusedCase { "parameter_in_another_tag", [] (const auto& valid) { return replaced (valid, "<PARAM id=\"DryWetParam\" value=\"0.8999999761581421\"/>", "<P id=\"DryWetParam\" value=\"1e999\"/>"); } },
     RefusedCase { "endless_exponent", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"1e99999999999\""); } },
     RefusedCase { "two_points", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1.0.5\""); } }),
     [] (const auto& info) { return std::string (info.param.name); });

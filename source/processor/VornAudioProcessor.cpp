@@ -322,9 +322,13 @@ bool VornAudioProcessor::isAcceptableState (const juce::XmlElement& xml)
     if (xml.hasAttribute ("abSlot") && ! isFiniteNumberText (xml.getStringAttribute ("abSlot")))
         return false;
 
-    for (auto* child : xml.getChildWithTagNameIterator ("PARAM"))
-        if (child->hasAttribute ("value") && ! isFiniteNumberText (child->getStringAttribute ("value")))
-            return false;
+    // The parameter tree takes a parameter's value from the first child of
+    // any tag that carries its id, so each such child is checked.
+    for (auto* child : xml.getChildIterator())
+        for (const auto& id : slotParameterIds)
+            if (child->getStringAttribute ("id") == id && child->hasAttribute ("value")
+                && ! isFiniteNumberText (child->getStringAttribute ("value")))
+                return false;
 
     return true;
 }
