@@ -11,22 +11,41 @@ namespace
 {
 using namespace vorn::fuzz;
 
+/** The host and its instance, made once; a replay ends them before the
+    framework shuts down, a fuzzer keeps them to the end. */
+struct Loaded
+{
+    std::unique_ptr<ClapHost> host;
+    std::unique_ptr<ClapHost::Instance> instance;
+};
+
+Loaded& loaded()
+{
+    static auto* const held = new Loaded();
+    return *held;
+}
+
 ClapHost::Instance& plugin()
 {
-    // Kept until the process ends: the plug-in is never unloaded after the
-    // framework has shut down.
-    static auto& host = *new ClapHost();
-    static auto* instance = [] {
-        if (! host.isLoaded())
+    auto& held = loaded();
+    if (held.instance == nullptr)
+    {
+        held.host = std::make_unique<ClapHost>();
+        if (! held.host->isLoaded())
         {
-            std::fprintf (stderr, "%s\n", host.loadError().c_str());
+            std::fprintf (stderr, "%s\n", held.host->loadError().c_str());
             std::abort();
         }
-        auto created = host.createInstance();
-        created->activate (48000.0, 64);
-        return created.release();
-    }();
-    return *instance;
+        held.instance = held.host->createInstance();
+        held.instance->activate (48000.0, 64);
+    }
+    return *held.instance;
+}
+
+void unload()
+{
+    loaded().instance.reset();
+    loaded().host.reset();
 }
 
 std::vector<clap_param_info> parameters (const ClapHost::Instance& instance)
@@ -121,5 +140,5 @@ std::vector<Seed> seeds()
              { "text-percent", juce::MemoryBlock ("37 %", 4) }, { "text-decibels", juce::MemoryBlock ("-6.5 dB", 7) } };
 }
 
-[[maybe_unused]] const bool registered = addTarget ({ "clap_state", run, seeds, [] { plugin(); } });
+[[maybe_unused]] const bool registered = addTarget ({ "clap_state", run, seeds, [] { plugin(); }, unload });
 } // namespace

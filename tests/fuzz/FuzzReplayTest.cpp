@@ -79,6 +79,20 @@ TEST_P (FuzzReplayTest, TodaysSeedsKeepWhatMustHold)
     }
 }
 
+/** Unloads the targets' plug-ins after the last test, while the framework
+    is still up. */
+struct ReleaseTargets : testing::Environment
+{
+    void TearDown() override
+    {
+        for (const auto& target : vorn::fuzz::targets())
+            if (target.release != nullptr)
+                target.release();
+    }
+};
+
+[[maybe_unused]] auto* const releaseTargets = testing::AddGlobalTestEnvironment (new ReleaseTargets());
+
 INSTANTIATE_TEST_SUITE_P (Targets, FuzzReplayTest, testing::ValuesIn (targetNames()),
                           [] (const auto& info) { return info.param; });
 } // namespace

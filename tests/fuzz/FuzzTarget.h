@@ -27,6 +27,9 @@ struct Target
         loads, say), or nullptr: the fuzzer counts what is allocated during
         an input as that input's. */
     void (*prepare)() = nullptr;
+    /** What undoes prepare (unloads the plug-in), or nullptr: a replay calls
+        it before the framework shuts down; a fuzzer never does. */
+    void (*release)() = nullptr;
 };
 
 /** The bytes as text, when they are valid UTF-8: text that reaches Vorn from

@@ -13,22 +13,29 @@ namespace
 using namespace vorn::fuzz;
 using namespace vorn::fuzz::hosted_checks;
 
+/** The plug-in, loaded once; a replay unloads it before the framework shuts
+    down, a fuzzer keeps it to the end. */
+std::unique_ptr<HostedPlugin>& loaded()
+{
+    static auto* const held = new std::unique_ptr<HostedPlugin>();
+    return *held;
+}
+
 juce::AudioPluginInstance& plugin()
 {
-    // Kept until the process ends: the plug-in is never unloaded after the
-    // framework has shut down.
-    static auto& hosted = *new HostedPlugin ([] {
-        auto loaded = HostedPlugin::loadLv2();
-        if (loaded.instance == nullptr)
+    auto& held = loaded();
+    if (held == nullptr)
+    {
+        held = std::make_unique<HostedPlugin> (HostedPlugin::loadLv2());
+        if (held->instance == nullptr)
         {
             std::fprintf (stderr, "cannot load %s\n", HostedPlugin::lv2Binary().toRawUTF8());
             std::abort();
         }
-        loaded.instance->enableAllBuses();
-        loaded.instance->prepareToPlay (48000.0, 64);
-        return loaded;
-    }());
-    return *hosted.instance;
+        held->instance->enableAllBuses();
+        held->instance->prepareToPlay (48000.0, 64);
+    }
+    return *held->instance;
 }
 
 /** The host's saved preset, split around its state string. */
@@ -117,5 +124,5 @@ std::vector<Seed> seeds()
              stateStringAfter ("extremes", 0.0f, 0.0f) };
 }
 
-[[maybe_unused]] const bool registered = addTarget ({ "lv2_state", run, seeds, [] { plugin(); } });
+[[maybe_unused]] const bool registered = addTarget ({ "lv2_state", run, seeds, [] { plugin(); }, [] { loaded().reset(); } });
 } // namespace

@@ -10,22 +10,29 @@ namespace
 using namespace vorn::fuzz;
 using namespace vorn::fuzz::hosted_checks;
 
+/** The plug-in, loaded once; a replay unloads it before the framework shuts
+    down, a fuzzer keeps it to the end. */
+std::unique_ptr<HostedPlugin>& loaded()
+{
+    static auto* const held = new std::unique_ptr<HostedPlugin>();
+    return *held;
+}
+
 juce::AudioPluginInstance& plugin()
 {
-    // Kept until the process ends: the plug-in is never unloaded after the
-    // framework has shut down.
-    static auto& hosted = *new HostedPlugin ([] {
-        auto loaded = HostedPlugin::loadVst3();
-        if (loaded.instance == nullptr)
+    auto& held = loaded();
+    if (held == nullptr)
+    {
+        held = std::make_unique<HostedPlugin> (HostedPlugin::loadVst3());
+        if (held->instance == nullptr)
         {
             std::fprintf (stderr, "cannot load %s\n", HostedPlugin::vst3Binary().toRawUTF8());
             std::abort();
         }
-        loaded.instance->enableAllBuses();
-        loaded.instance->prepareToPlay (48000.0, 64);
-        return loaded;
-    }());
-    return *hosted.instance;
+        held->instance->enableAllBuses();
+        held->instance->prepareToPlay (48000.0, 64);
+    }
+    return *held->instance;
 }
 
 /** The host's saved state, which carries the component's stream. */
@@ -83,5 +90,5 @@ std::vector<Seed> seeds()
     return { streamAfter ("defaults", 1.0f, 1.0f), streamAfter ("settings", 0.37f, 0.73f), streamAfter ("extremes", 0.0f, 0.0f) };
 }
 
-[[maybe_unused]] const bool registered = addTarget ({ "vst3_state", run, seeds, [] { plugin(); } });
+[[maybe_unused]] const bool registered = addTarget ({ "vst3_state", run, seeds, [] { plugin(); }, [] { loaded().reset(); } });
 } // namespace
