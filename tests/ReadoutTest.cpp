@@ -280,11 +280,8 @@ juce::KeyPress keyNamed (const std::string& key)
     return juce::KeyPress (key[0], {}, static_cast<juce::juce_wchar> (key[0]));
 }
 
-class ReadoutEditingTest : public testing::TestWithParam<EditingCase> {};
-
-TEST_P (ReadoutEditingTest, KeysEditTheFieldAsInAnyTextFieldAndReturnCommits)
+void editAsAUser (const EditingCase& c)
 {
-    const auto& c = GetParam();
     BoundReadout bound (c.id, c.unit);
     bound.knob.setValue (c.start, juce::sendNotificationSync);
     juce::SystemClipboard::copyTextToClipboard (c.clipboard);
@@ -302,19 +299,36 @@ TEST_P (ReadoutEditingTest, KeysEditTheFieldAsInAnyTextFieldAndReturnCommits)
     EXPECT_NEAR (plainValue (bound.processor, c.id), c.committed, 1e-6);
 }
 
+class ReadoutEditingTest : public testing::TestWithParam<EditingCase> {};
+
+TEST_P (ReadoutEditingTest, KeysEditTheFieldAsInAnyTextFieldAndReturnCommits)
+{
+    editAsAUser (GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P (Keys, ReadoutEditingTest, testing::Values (
     EditingCase { "backspace_at_the_end", "DryWetParam", Unit::percentage, 0.37, "", { "End", "Backspace" }, "3", 0.03 },
     EditingCase { "backspace_empties_the_selection_then_digits", "DryWetParam", Unit::percentage, 0.37, "", { "Backspace", "End", "5", "0" }, "50", 0.5 },
     EditingCase { "delete_at_the_start", "DryWetParam", Unit::percentage, 0.37, "", { "Home", "Delete" }, "7", 0.07 },
-    EditingCase { "cut_then_a_digit", "DryWetParam", Unit::percentage, 0.37, "", { "Cut", "End", "8" }, "8", 0.08 },
-    EditingCase { "cut_then_pasted_back_after_a_digit", "DryWetParam", Unit::percentage, 0.07, "", { "Cut", "1", "Paste" }, "17", 0.17 },
     EditingCase { "caret_moved_into_the_number", "MasterGainParam", Unit::decibels, -6.5, "", { "Home", "Right", "1" }, "-16.5", -16.5 },
     EditingCase { "left_then_backspace", "MasterGainParam", Unit::decibels, -6.5, "", { "End", "Left", "Left", "Backspace" }, "-.5", -0.5 },
-    EditingCase { "select_all_and_type", "MasterGainParam", Unit::decibels, -6.5, "", { "End", "SelectAll", "-", "3" }, "-3", -3.0 },
-    EditingCase { "a_pasted_number", "DryWetParam", Unit::percentage, 0.37, "12,5", { "Paste" }, "12,5", 0.13 },
-    EditingCase { "pasted_text_with_letters_keeps_its_number", "MasterGainParam", Unit::decibels, -6.5, "-3.5 dB", { "Paste" }, "-3.5", -3.5 },
-    EditingCase { "pasted_text_without_a_number_leaves_the_value", "DryWetParam", Unit::percentage, 0.37, "abc", { "Paste" }, "37", 0.37 }),
+    EditingCase { "select_all_and_type", "MasterGainParam", Unit::decibels, -6.5, "", { "End", "SelectAll", "-", "3" }, "-3", -3.0 }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// The display's one clipboard is shared by every test process that runs at
+// the same time: the cases that cut or paste run one after another here.
+TEST (ReadoutTyping, CutAndPasteEditTheFieldAsInAnyTextField)
+{
+    for (const auto& c : { EditingCase { "cut_then_a_digit", "DryWetParam", Unit::percentage, 0.37, "", { "Cut", "End", "8" }, "8", 0.08 },
+                           EditingCase { "cut_then_pasted_back_after_a_digit", "DryWetParam", Unit::percentage, 0.07, "", { "Cut", "1", "Paste" }, "17", 0.17 },
+                           EditingCase { "a_pasted_number", "DryWetParam", Unit::percentage, 0.37, "12,5", { "Paste" }, "12,5", 0.13 },
+                           EditingCase { "pasted_text_with_letters_keeps_its_number", "MasterGainParam", Unit::decibels, -6.5, "-3.5 dB", { "Paste" }, "-3.5", -3.5 },
+                           EditingCase { "pasted_text_without_a_number_leaves_the_value", "DryWetParam", Unit::percentage, 0.37, "abc", { "Paste" }, "37", 0.37 } })
+    {
+        SCOPED_TRACE (c.name);
+        editAsAUser (c);
+    }
+}
 
 juce::Image paintedReadout (Readout& readout)
 {
