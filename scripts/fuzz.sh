@@ -20,7 +20,9 @@
 #                                   its inputs (default 12) in tests/fuzz/corpus/
 #
 # The working corpora grow in ~/.cache/vorn/fuzz/ (VORN_CACHE), outside the
-# checkout, starting from tests/fuzz/corpus/. An input that crashes a target
+# checkout, starting from tests/fuzz/corpus/. VORN_FUZZ_SEED fixes the
+# fuzzer's random seed, so that a short run from the same corpus is repeated
+# alike (CI's); without it each run takes a new one. An input that crashes a target
 # or breaks what must hold is copied to tests/fuzz/reproducers/TARGET/, the
 # script says how to replay it, and it ends with an error. ./test.sh replays
 # every reproducer and the kept corpus as ordinary tests.
@@ -95,8 +97,10 @@ fuzz_one() {
     # The kept corpus and the reproducers of faults found before run first.
     local inputs=("$corpus" tests/fuzz/corpus/"$target")
     [ -d tests/fuzz/reproducers/"$target" ] && inputs+=(tests/fuzz/reproducers/"$target")
+    local seed_option=()
+    [ -n "${VORN_FUZZ_SEED:-}" ] && seed_option=(-seed="$VORN_FUZZ_SEED")
     local status=0
-    "${display[@]}" "$(program "$target")" "${inputs[@]}" \
+    "${display[@]}" "$(program "$target")" "${inputs[@]}" ${seed_option[@]+"${seed_option[@]}"} \
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len="$(max_length "$target")" \
         -dict=tests/fuzz/dictionaries/"$target".dict -artifact_prefix="$findings/" -print_final_stats=1 \
         >"$log" 2>&1 || status=$?
