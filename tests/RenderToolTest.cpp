@@ -488,7 +488,11 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                "it promises 20000 frames but holds only 19000 that can be read" },
     BadInput { "flac_cut_in_half", [] (RenderToolTest& t) { t.writeInput ("in.flac", 2, 16); t.keepFirstBytes ("in.flac", t.file ("in.flac").getSize() / 2); return t.renderArguments ("in.flac"); }, 1,
                "cannot read in.flac: it promises 20000 frames but holds only " },
-    BadInput { "flac_damaged_inside", [] (RenderToolTest& t) { t.writeInput ("in.flac", 2, 16); t.scramble ("in.flac", t.file ("in.flac").getSize() / 2, 40); return t.renderArguments ("in.flac"); }, 1,
+    // A stretch of frames destroyed, headers and all: every decoder loses them.
+    BadInput { "flac_damaged_inside", [] (RenderToolTest& t) {
+                   t.writeInput ("in.flac", 2, 16);
+                   t.scramble ("in.flac", t.file ("in.flac").getSize() / 2, static_cast<int> (t.file ("in.flac").getSize() / 4));
+                   return t.renderArguments ("in.flac"); }, 1,
                "cannot read in.flac: it promises 20000 frames but holds only " },
     BadInput { "float_wav_holding_nan", [] (RenderToolTest& t) {
                    const float samples[] { 0.1f, 0.2f, std::numeric_limits<float>::quiet_NaN(), 0.3f };
