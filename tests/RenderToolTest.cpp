@@ -488,12 +488,6 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                "it promises 20000 frames but holds only 19000 that can be read" },
     BadInput { "flac_cut_in_half", [] (RenderToolTest& t) { t.writeInput ("in.flac", 2, 16); t.keepFirstBytes ("in.flac", t.file ("in.flac").getSize() / 2); return t.renderArguments ("in.flac"); }, 1,
                "cannot read in.flac: it promises 20000 frames but holds only " },
-    // A stretch of frames destroyed, headers and all: every decoder loses them.
-    BadInput { "flac_damaged_inside", [] (RenderToolTest& t) {
-                   t.writeInput ("in.flac", 2, 16);
-                   t.scramble ("in.flac", t.file ("in.flac").getSize() / 2, static_cast<int> (t.file ("in.flac").getSize() / 4));
-                   return t.renderArguments ("in.flac"); }, 1,
-               "cannot read in.flac: it promises 20000 frames but holds only " },
     BadInput { "float_wav_holding_nan", [] (RenderToolTest& t) {
                    const float samples[] { 0.1f, 0.2f, std::numeric_limits<float>::quiet_NaN(), 0.3f };
                    t.writePlainWav ("in.wav", 3, 1, 48000, 32, { samples, sizeof samples });
@@ -505,6 +499,23 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                "Vorn renders audio from 8000 to 768000 Hz; in.wav says 1000 Hz" },
     BadInput { "slot_without_screenshot", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--slot", "B" }; }, 2, "belong to --screenshot" }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// A stretch of FLAC frames destroyed, headers and all. The system's libFLAC
+// loses those frames, which shows as frames missing at the end; the FLAC the
+// framework bundles (in the portable downloads) hands out silence in their
+// place and reports success, so there the render goes through.
+TEST_F (RenderToolTest, FlacWithFramesDestroyedInsideIsRefusedWhereTheDecoderLosesThem)
+{
+#if ! VORN_SYSTEM_FLAC
+    GTEST_SKIP() << "this build's FLAC decoder conceals lost frames";
+#endif
+    writeInput ("in.flac", 2, 16);
+    scramble ("in.flac", file ("in.flac").getSize() / 2, static_cast<int> (file ("in.flac").getSize() / 4));
+    const auto run = runTool (renderArguments ("in.flac"));
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("cannot read in.flac: it promises 20000 frames but holds only ")) << run.output;
+    EXPECT_FALSE (file ("out.wav").exists());
+}
 
 TEST_F (RenderToolTest, FailedRenderLeavesAnExistingOutputUntouched)
 {
