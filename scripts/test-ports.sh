@@ -486,8 +486,9 @@ check_windows() {
     rm -rf "$compare"
     mkdir -p "$compare"
     # One at a time: the editor and the Standalone are read off the screen.
+    # The fuzz replays are not built here: the Linux builds run them.
     (cd "$build" && VORN_HOSTED_RENDER_FOLDER=$(winepath -w "$compare") VORN_SCREENSHOT_FOLDER=$(winepath -w "$compare") \
-        ctest --no-tests=error --timeout 600 --output-on-failure)
+        ctest --no-tests=error --timeout 600 --output-on-failure -E '^vorn_fuzz_')
     echo "Tests passed under Wine: $(grep -hc '^\[       OK \]' "$build"/Testing/Temporary/LastTest.log)"
 
     # The hosted VST3's render and Windows' vorn-render against the Linux
