@@ -34,6 +34,9 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks of libraries that are neither Vorn's nor the framework's (JACK's,
+# opened by the Standalone settings replays) are left out of the leak check.
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/leak-sanitizer.supp"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON
 cmake --build build-sanitize --parallel "$jobs" --target vorn_tests vorn_pointer_tests vorn_fuzz_replay_tests
 (cd build-sanitize && xvfb-run -a ctest --no-tests=error --output-on-failure --parallel "$jobs" -L unit)
