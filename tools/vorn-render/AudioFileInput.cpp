@@ -45,6 +45,32 @@ bool AudioFileInput::hasAiffSoundData (juce::InputStream& stream)
     return found;
 }
 
+bool AudioFileInput::hasWavChunksInside (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    const auto total = stream.getTotalLength();
+    auto inside = true;
+
+    stream.setPosition (start + 12); // RIFF or RF64, its length, WAVE
+    while (inside && stream.getPosition() + 8 <= total)
+    {
+        const auto name = stream.readInt();
+        const auto length = static_cast<juce::int64> (static_cast<juce::uint32> (stream.readInt()));
+        const auto dataStart = stream.getPosition();
+
+        // Only the audio may run past the end (a cut file, which the reading
+        // then reports): any other chunk that claims more than the file holds
+        // is damaged, and the framework's reader would take it at its word.
+        if (name == (int) juce::ByteOrder::littleEndianInt ("data"))
+            break;
+        inside = length <= total - dataStart;
+        stream.setPosition (dataStart + length + (length & 1));
+    }
+
+    stream.setPosition (start);
+    return inside;
+}
+
 std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormat& format, StreamSource source)
 {
     auto stream = source();
@@ -54,6 +80,11 @@ std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormat& format,
     // The framework's AIFF reader takes a file without a sound data chunk and
     // then reads from wherever its unset start points.
     if (dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr && ! hasAiffSoundData (*stream))
+        return nullptr;
+
+    // Its WAV reader takes a metadata chunk's length at its word, and spends
+    // minutes on one that claims hundreds of megabytes.
+    if (dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr && ! hasWavChunksInside (*stream))
         return nullptr;
 
     auto* watch = new ReadWatch (std::move (stream));

@@ -49,6 +49,10 @@ private:
         chunk; the stream's position is kept. */
     static bool hasAiffSoundData (juce::InputStream& stream);
 
+    /** Whether every chunk of a WAV file before its audio lies inside the
+        stream; the stream's position is kept. */
+    static bool hasWavChunksInside (juce::InputStream& stream);
+
     AudioFileInput (juce::AudioFormat& format, StreamSource source, std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watch);
 
     juce::AudioFormat& format;
