@@ -39,6 +39,15 @@ juce::String HostedPlugin::vst3Binary() { return fromEnvironmentOr ("VORN_HOSTED
 juce::String HostedPlugin::lv2Binary() { return fromEnvironmentOr ("VORN_HOSTED_LV2", VORN_LV2_BINARY); }
 #endif
 
+juce::MemoryBlock HostedPlugin::vst3StateWithComponentStream (const juce::MemoryBlock& componentStream)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentStream.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    return blob;
+}
+
 HostedPlugin HostedPlugin::loadVst3()
 {
     HostedPlugin hosted { std::make_unique<juce::VST3PluginFormat>(), {}, {} };

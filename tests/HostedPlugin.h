@@ -21,6 +21,9 @@ struct HostedPlugin
         the same plug-in where VORN_HOSTED_VST3 or VORN_HOSTED_LV2 names one
         (the port checks load their builds' bundles in this build's hosts). */
     static juce::String vst3Binary();
+
+    /** The state JUCE's VST3 host saves, around the component's stream given. */
+    static juce::MemoryBlock vst3StateWithComponentStream (const juce::MemoryBlock& componentStream);
    #ifdef VORN_LV2_BINARY
     static juce::String lv2Binary();
    #endif

@@ -291,16 +291,6 @@ TEST (PluginHostVst3, PublishesOneProgramNamedDefault)
     units->release();
 }
 
-/** The state a VST3 host saves, around the component's stream given. */
-juce::MemoryBlock vst3HostState (const juce::MemoryBlock& componentStream)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (componentStream.toBase64Encoding());
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (state, blob);
-    return blob;
-}
-
 class DamagedVst3PrivateDataTest : public testing::TestWithParam<juce::uint64> {};
 
 // The framework's wrapper ends the component's stream with data of its own
@@ -335,7 +325,8 @@ TEST_P (DamagedVst3PrivateDataTest, LeavesTheSettingsAsTheyWere)
     const auto size = juce::ByteOrder::swapIfBigEndian (GetParam());
     damaged.copyFrom (&size, static_cast<int> (damaged.getSize()) - 23, sizeof size);
 
-    plugin.setStateInformation (vst3HostState (damaged).getData(), static_cast<int> (vst3HostState (damaged).getSize()));
+    const auto hostState = HostedPlugin::vst3StateWithComponentStream (damaged);
+    plugin.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
 
     juce::MemoryBlock after;
     plugin.getStateInformation (after);

@@ -1,12 +1,29 @@
 #include "HostedChecks.h"
 
 #include "FuzzTarget.h"
+#include "HostedPlugin.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace vorn::fuzz::hosted_checks
 {
+juce::AudioPluginInstance& loadedOnce (std::unique_ptr<HostedPlugin>& held, HostedPlugin (*load)(), const juce::String& binary)
+{
+    if (held == nullptr)
+    {
+        held = std::make_unique<HostedPlugin> (load());
+        if (held->instance == nullptr)
+        {
+            std::fprintf (stderr, "cannot load %s\n", binary.toRawUTF8());
+            std::abort();
+        }
+        held->instance->enableAllBuses();
+        held->instance->prepareToPlay (48000.0, 64);
+    }
+    return *held->instance;
+}
+
 juce::MemoryBlock saved (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock block;

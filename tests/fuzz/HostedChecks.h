@@ -4,8 +4,14 @@
 
 /** What must hold of the plug-in after any input, seen through a host: for
     the fuzz targets that load the built bundles in JUCE's hosts. */
+struct HostedPlugin;
+
 namespace vorn::fuzz::hosted_checks
 {
+/** The plug-in held, loaded and prepared the first time (the process ends
+    when it cannot be loaded). */
+juce::AudioPluginInstance& loadedOnce (std::unique_ptr<HostedPlugin>& held, HostedPlugin (*load)(), const juce::String& binary);
+
 juce::MemoryBlock saved (juce::AudioPluginInstance& instance);
 
 /** Every parameter finite and within 0 to 1. */

@@ -23,19 +23,7 @@ std::unique_ptr<HostedPlugin>& loaded()
 
 juce::AudioPluginInstance& plugin()
 {
-    auto& held = loaded();
-    if (held == nullptr)
-    {
-        held = std::make_unique<HostedPlugin> (HostedPlugin::loadLv2());
-        if (held->instance == nullptr)
-        {
-            std::fprintf (stderr, "cannot load %s\n", HostedPlugin::lv2Binary().toRawUTF8());
-            std::abort();
-        }
-        held->instance->enableAllBuses();
-        held->instance->prepareToPlay (48000.0, 64);
-    }
-    return *held->instance;
+    return loadedOnce (loaded(), HostedPlugin::loadLv2, HostedPlugin::lv2Binary());
 }
 
 /** The host's saved preset, split around its state string. */

@@ -20,29 +20,7 @@ std::unique_ptr<HostedPlugin>& loaded()
 
 juce::AudioPluginInstance& plugin()
 {
-    auto& held = loaded();
-    if (held == nullptr)
-    {
-        held = std::make_unique<HostedPlugin> (HostedPlugin::loadVst3());
-        if (held->instance == nullptr)
-        {
-            std::fprintf (stderr, "cannot load %s\n", HostedPlugin::vst3Binary().toRawUTF8());
-            std::abort();
-        }
-        held->instance->enableAllBuses();
-        held->instance->prepareToPlay (48000.0, 64);
-    }
-    return *held->instance;
-}
-
-/** The host's saved state, which carries the component's stream. */
-juce::MemoryBlock hostStateWithComponentStream (const juce::MemoryBlock& stream)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (stream.toBase64Encoding());
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (state, blob);
-    return blob;
+    return loadedOnce (loaded(), HostedPlugin::loadVst3, HostedPlugin::vst3Binary());
 }
 
 juce::MemoryBlock componentStreamOf (const juce::MemoryBlock& hostState)
@@ -61,7 +39,7 @@ void run (const std::uint8_t* data, std::size_t size)
     const auto before = saved (instance);
 
     const juce::MemoryBlock stream (data, size);
-    const auto hostState = hostStateWithComponentStream (stream);
+    const auto hostState = HostedPlugin::vst3StateWithComponentStream (stream);
     instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
 
     // Without Vorn's tree or the wrapper's private data in it, nothing may change.
