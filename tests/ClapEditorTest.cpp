@@ -140,6 +140,16 @@ TEST (ClapEditor, EmbedsInTheHostsWindowZoomsThroughTheHostAndClosesWhileAudioRu
     ASSERT_TRUE (gui->get_size (plugin, &width, &height));
     EXPECT_EQ (std::make_pair (width, height), std::make_pair (430u, 300u));
 
+    // No free resizing: the zoom steps reach the host as resize requests.
+    EXPECT_FALSE (gui->can_resize (plugin));
+    clap_gui_resize_hints hints {};
+    hints.can_resize_horizontally = hints.can_resize_vertically = true;
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_FALSE (hints.can_resize_horizontally);
+    EXPECT_FALSE (hints.can_resize_vertically);
+    EXPECT_TRUE (hints.preserve_aspect_ratio);
+    EXPECT_EQ (std::make_pair (hints.aspect_ratio_width, hints.aspect_ratio_height), std::make_pair (430u, 300u));
+
     clap_window window {};
     window.api = CLAP_WINDOW_API_X11;
     window.x11 = host.window;

@@ -124,8 +124,12 @@ ClapHost::Instance::Instance (const clap_plugin_factory& factory)
 
     const auto* descriptor = factory.get_plugin_descriptor (&factory, 0);
     instance = factory.create_plugin (&factory, &host, descriptor->id);
-    if (instance == nullptr || ! instance->init (instance))
+    if (instance == nullptr)
         std::abort();
+    initialising = true;
+    if (! instance->init (instance))
+        std::abort();
+    initialising = false;
 }
 
 ClapHost::Instance::~Instance()
@@ -134,8 +138,15 @@ ClapHost::Instance::~Instance()
     instance->destroy (instance);
 }
 
-const void* ClapHost::Instance::getExtension (const clap_host*, const char* id)
+const void* ClapHost::Instance::getExtension (const clap_host* h, const char* id)
 {
+    // A host may ask the plug-in for its extensions while it initialises.
+    if (auto& self = from (h); self.initialising)
+    {
+        self.stateAnsweredDuringInit |= self.instance->get_extension (self.instance, CLAP_EXT_STATE) != nullptr;
+        self.paramsAnsweredDuringInit |= self.instance->get_extension (self.instance, CLAP_EXT_PARAMS) != nullptr;
+    }
+
     static const clap_host_thread_check threadCheck {
         [] (const clap_host*) { return ! inProcessCall; },
         [] (const clap_host*) { return inProcessCall; }
@@ -180,7 +191,7 @@ const void* ClapHost::Instance::getExtension (const clap_host*, const char* id)
         [] (const clap_host*, bool) {}
     };
     static const clap_host_params params {
-        [] (const clap_host*, clap_param_rescan_flags) {},
+        [] (const clap_host* h, clap_param_rescan_flags flags) { from (h).rescanRequests.push_back (flags); },
         [] (const clap_host*, clap_id, clap_param_clear_flags) {},
         [] (const clap_host*) {}
     };

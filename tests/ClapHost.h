@@ -100,6 +100,11 @@ public:
 
     int restartRequests = 0, callbackRequests = 0, resizeRequests = 0;
     uint32_t requestedWidth = 0, requestedHeight = 0;
+    /** The flags of each params.rescan the plug-in asked for. */
+    std::vector<clap_param_rescan_flags> rescanRequests;
+    /** Whether the plug-in answered for its state and params extensions
+        when the host was asked for an extension during the plug-in's init. */
+    bool stateAnsweredDuringInit = false, paramsAnsweredDuringInit = false;
 
 private:
     static const void* getExtension (const clap_host* host, const char* id);
@@ -113,7 +118,7 @@ private:
 
     clap_host host;
     const clap_plugin* instance = nullptr;
-    bool active = false, processing = false;
+    bool initialising = false, active = false, processing = false;
     double activeRate = 0;
     uint32_t activeMaxFrames = 0;
     std::vector<Timer> timers;

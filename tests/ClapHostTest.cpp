@@ -316,6 +316,10 @@ TEST_P (ClapStateRoundTrip, GivesAFreshInstanceTheSameValuesAndSound)
             loaded->process (testSignal (2, 4096, 48000.0, 5), 48000.0, 512);
         ASSERT_TRUE (loaded->loadState (state));
 
+        // The host is told to read the values again, or it goes on showing
+        // and automating from the ones before the load.
+        ASSERT_EQ (loaded->rescanRequests.size(), 1u) << "round " << round;
+        EXPECT_EQ (loaded->rescanRequests.front(), CLAP_PARAM_RESCAN_VALUES) << "round " << round;
         EXPECT_EQ (valuesOf (*loaded), valuesOf (*saved)) << "round " << round;
         EXPECT_EQ (loaded->saveState(), state) << "round " << round;
         // (An instance that already ran glides to the loaded settings, as
@@ -375,6 +379,7 @@ TEST_P (ClapStateRefusal, RefusesAndChangesNothing)
     EXPECT_FALSE (vorn->loadState (GetParam().make (before)));
     EXPECT_EQ (valuesOf (*vorn), valuesBefore);
     EXPECT_EQ (vorn->saveState(), before);
+    EXPECT_TRUE (vorn->rescanRequests.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Damaged, ClapStateRefusal, testing::Values (
@@ -387,6 +392,46 @@ INSTANTIATE_TEST_SUITE_P (Damaged, ClapStateRefusal, testing::Values (
     DamagedState { "value_not_a_number", [] (const std::vector<uint8_t>& good)
                    { return stateWith (good, [] (juce::XmlElement& xml) { xml.getChildByName ("PARAM")->setAttribute ("value", "nan"); }); } }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// A state whose active slot is the other one changes the values through the
+// slot switch alone: the host hears of it. Loading the values it already has
+// asks nothing.
+TEST (ClapState, TellsTheHostOfValuesASlotSwitchChangesAndOnlyThen)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    vorn->flush ({ { skimmingId, 0.37 }, { outputId, outputMinusSixPointFive } });
+    const auto onA = vorn->saveState();
+
+    ASSERT_TRUE (vorn->loadState (onA));
+    EXPECT_TRUE (vorn->rescanRequests.empty());
+
+    // The same session saved after a switch to slot B, which holds 100 %
+    // and 0 dB: A's values are kept beside them.
+    const auto onB = stateWith (onA, [] (juce::XmlElement& xml)
+    {
+        xml.setAttribute ("abSlot", 1);
+        xml.setAttribute ("abA0", 0.37);
+        xml.setAttribute ("abA1", outputMinusSixPointFive);
+        for (auto* parameter : xml.getChildWithTagNameIterator ("PARAM"))
+            parameter->setAttribute ("value", parameter->getStringAttribute ("id") == "DryWetParam" ? 100.0 : 0.0);
+    });
+    ASSERT_FALSE (onB.empty());
+    ASSERT_TRUE (vorn->loadState (onB));
+    ASSERT_EQ (vorn->rescanRequests.size(), 1u);
+    EXPECT_EQ (vorn->rescanRequests.front(), CLAP_PARAM_RESCAN_VALUES);
+    EXPECT_EQ (vorn->value (skimmingId), 1.0);
+    EXPECT_EQ (vorn->value (outputId), 1.0);
+}
+
+// CLAP lets a host ask for the plug-in's extensions while its init runs.
+TEST (ClapState, StateAndParamsAreAnsweredDuringInit)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    EXPECT_TRUE (vorn->stateAnsweredDuringInit);
+    EXPECT_TRUE (vorn->paramsAnsweredDuringInit);
+}
 
 TEST (ClapState, RefusesAStreamThatFailsToRead)
 {

@@ -51,7 +51,7 @@ const clap_plugin* ClapEntry::createPlugin (const clap_plugin_factory*, const cl
 {
     const auto* factory = wrappedFactory();
     const auto* plugin = factory->create_plugin (factory, host, pluginId);
-    return plugin != nullptr ? ClapPluginProxy::wrap (plugin) : nullptr;
+    return plugin != nullptr ? ClapPluginProxy::wrap (plugin, host) : nullptr;
 }
 
 extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry { CLAP_VERSION_INIT, &ClapEntry::init, &ClapEntry::deinit, &ClapEntry::getFactory };

@@ -55,38 +55,16 @@ private:
 };
 } // namespace
 
-ClapPluginProxy::ClapPluginProxy (const clap_plugin* wrappedPlugin)
-    : plugin (*wrappedPlugin), wrapped (wrappedPlugin)
+ClapPluginProxy::ClapPluginProxy (const clap_plugin* wrappedPlugin, const clap_host* pluginHost)
+    : plugin (*wrappedPlugin), wrapped (wrappedPlugin), host (pluginHost)
 {
-    plugin.init = &init;
     plugin.destroy = &destroy;
     plugin.get_extension = &getExtension;
 }
 
-// The extensions are looked up once, before the host can ask for them from
-// any thread.
-bool ClapPluginProxy::init (const clap_plugin* plugin)
+const clap_plugin* ClapPluginProxy::wrap (const clap_plugin* wrappedPlugin, const clap_host* pluginHost)
 {
-    auto& proxy = from (plugin);
-    if (! proxy.wrapped->init (proxy.wrapped))
-        return false;
-
-    proxy.wrappedState = static_cast<const clap_plugin_state*> (proxy.wrapped->get_extension (proxy.wrapped, CLAP_EXT_STATE));
-    if (proxy.wrappedState != nullptr)
-        proxy.stateExtension = { &saveState, &loadState };
-
-    proxy.wrappedParams = static_cast<const clap_plugin_params*> (proxy.wrapped->get_extension (proxy.wrapped, CLAP_EXT_PARAMS));
-    if (proxy.wrappedParams != nullptr)
-    {
-        proxy.paramsExtension = *proxy.wrappedParams;
-        proxy.paramsExtension.value_to_text = &valueToText;
-    }
-    return true;
-}
-
-const clap_plugin* ClapPluginProxy::wrap (const clap_plugin* wrappedPlugin)
-{
-    return &(new ClapPluginProxy (wrappedPlugin))->plugin;
+    return &(new ClapPluginProxy (wrappedPlugin, pluginHost))->plugin;
 }
 
 ClapPluginProxy& ClapPluginProxy::from (const clap_plugin* plugin)
@@ -102,23 +80,51 @@ void ClapPluginProxy::destroy (const clap_plugin* plugin)
     delete proxy;
 }
 
+// The wrapper's extension tables are the same for all its instances, so the
+// proxy's changed copies are made once, on first use. The wrapper answers
+// for itself whether it has an extension at all, as soon as its init starts.
 const void* ClapPluginProxy::getExtension (const clap_plugin* plugin, const char* id)
 {
     auto& proxy = from (plugin);
+    const auto* found = proxy.wrapped->get_extension (proxy.wrapped, id);
+    if (found == nullptr)
+        return nullptr;
 
     if (std::strcmp (id, CLAP_EXT_STATE) == 0)
-        return proxy.wrappedState != nullptr ? &proxy.stateExtension : nullptr;
+    {
+        static const clap_plugin_state state { &saveState, &loadState };
+        return &state;
+    }
 
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
-        return proxy.wrappedParams != nullptr ? &proxy.paramsExtension : nullptr;
+    {
+        static const auto params = [found]
+        {
+            auto table = *static_cast<const clap_plugin_params*> (found);
+            table.value_to_text = &valueToText;
+            return table;
+        }();
+        return &params;
+    }
 
-    return proxy.wrapped->get_extension (proxy.wrapped, id);
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+    {
+        static const auto gui = [found]
+        {
+            auto table = *static_cast<const clap_plugin_gui*> (found);
+            table.get_resize_hints = &getResizeHints;
+            return table;
+        }();
+        return &gui;
+    }
+
+    return found;
 }
 
 bool ClapPluginProxy::saveState (const clap_plugin* plugin, const clap_ostream* stream)
 {
     auto& proxy = from (plugin);
-    return proxy.wrappedState->save (proxy.wrapped, stream);
+    return proxy.wrappedExtension<clap_plugin_state> (CLAP_EXT_STATE)->save (proxy.wrapped, stream);
 }
 
 bool ClapPluginProxy::loadState (const clap_plugin* plugin, const clap_istream* stream)
@@ -129,8 +135,49 @@ bool ClapPluginProxy::loadState (const clap_plugin* plugin, const clap_istream* 
     if (! readAll (stream, bytes) || ! VornAudioProcessor::isLoadableState (bytes.data(), static_cast<int> (bytes.size())))
         return false;
 
+    const auto valuesBefore = proxy.parameterValues();
     MemoryInputStream copy (bytes);
-    return proxy.wrappedState->load (proxy.wrapped, copy.get());
+    const auto loaded = proxy.wrappedExtension<clap_plugin_state> (CLAP_EXT_STATE)->load (proxy.wrapped, copy.get());
+
+    if (proxy.parameterValues() != valuesBefore)
+        proxy.tellHostOfNewValues();
+    return loaded;
+}
+
+std::vector<double> ClapPluginProxy::parameterValues() const
+{
+    std::vector<double> values;
+    if (const auto* params = wrappedExtension<clap_plugin_params> (CLAP_EXT_PARAMS))
+    {
+        for (uint32_t index = 0; index < params->count (wrapped); ++index)
+        {
+            clap_param_info info {};
+            double value = 0;
+            if (params->get_info (wrapped, index, &info) && params->get_value (wrapped, info.id, &value))
+                values.push_back (value);
+        }
+    }
+    return values;
+}
+
+// State loads come on the main thread, where the host takes this request.
+void ClapPluginProxy::tellHostOfNewValues() const
+{
+    if (const auto* hostParams = static_cast<const clap_host_params*> (host->get_extension (host, CLAP_EXT_PARAMS)))
+        if (hostParams->rescan != nullptr)
+            hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
+}
+
+// The editor keeps its aspect ratio through its zoom steps, which it asks
+// the host for itself; a host may not resize it freely.
+bool ClapPluginProxy::getResizeHints (const clap_plugin*, clap_gui_resize_hints* hints)
+{
+    hints->can_resize_horizontally = false;
+    hints->can_resize_vertically = false;
+    hints->preserve_aspect_ratio = true;
+    hints->aspect_ratio_width = 430;
+    hints->aspect_ratio_height = 300;
+    return true;
 }
 
 const char* ClapPluginProxy::unitOf (const char* parameterName)
@@ -145,7 +192,7 @@ const char* ClapPluginProxy::unitOf (const char* parameterName)
 bool ClapPluginProxy::valueToText (const clap_plugin* plugin, clap_id id, double value, char* display, uint32_t size)
 {
     auto& proxy = from (plugin);
-    const auto& params = *proxy.wrappedParams;
+    const auto& params = *proxy.wrappedExtension<clap_plugin_params> (CLAP_EXT_PARAMS);
 
     if (! params.value_to_text (proxy.wrapped, id, value, display, size))
         return false;
