@@ -517,6 +517,125 @@ TEST_F (RenderToolTest, FlacWithFramesDestroyedInsideIsRefusedWhereTheDecoderLos
     EXPECT_FALSE (file ("out.wav").exists());
 }
 
+// WAV headers as writers that cannot seek back leave them, against the same
+// audio with honest sizes: the streamed ones render all their whole frames,
+// bit for bit as the honest file does, and say where the length came from;
+// an honest size that promises more than the file holds is still refused.
+struct WavHeader
+{
+    const char* name;
+    juce::uint32 riffSize, dataSize;   // 1 is the honest size
+    bool listBeforeData;
+    int bytesAfterTheFrames;           // < 0 cuts that many bytes off the frames
+    bool rendered;
+    bool rf64 = false;                 // sizes in a ds64 chunk, the 32-bit ones 0xFFFFFFFF
+};
+
+std::ostream& operator<< (std::ostream& os, const WavHeader& c) { return os << c.name; }
+
+class RenderStreamedWavTest : public RenderToolTest, public testing::WithParamInterface<WavHeader>
+{
+public:
+    static constexpr juce::uint32 honest = 1;
+    static constexpr int frames = 3000;
+
+    /** Stereo 16-bit noise at 48 kHz, with the header asked for. */
+    void writeWav (const juce::String& name, const WavHeader& header) const
+    {
+        juce::MemoryBlock samples (frames * 4);
+        juce::Random random (3);
+        for (size_t i = 0; i < samples.getSize(); ++i)
+            samples[i] = static_cast<char> (random.nextInt (256));
+
+        const auto dataBytes = static_cast<juce::uint32> (samples.getSize());
+        juce::MemoryOutputStream chunks;
+        chunks.write ("WAVE", 4);
+        if (header.rf64)
+        {
+            chunks.write ("ds64", 4);
+            chunks.writeInt (28);
+            chunks.writeInt64 (4 + 36 + 24 + (header.listBeforeData ? 34 : 0) + 8 + dataBytes);
+            chunks.writeInt64 (dataBytes);
+            chunks.writeInt64 (frames);
+            chunks.writeInt (0);
+        }
+        chunks.write ("fmt ", 4);
+        chunks.writeInt (16);
+        chunks.writeShort (1);
+        chunks.writeShort (2);
+        chunks.writeInt (48000);
+        chunks.writeInt (48000 * 4);
+        chunks.writeShort (4);
+        chunks.writeShort (16);
+        if (header.listBeforeData)
+        {
+            chunks.write ("LIST", 4);
+            chunks.writeInt (26);
+            chunks.write ("INFOISFT", 8);
+            chunks.writeInt (14);
+            chunks.write ("Lavf61.7.100\0\0", 14);
+        }
+        chunks.write ("data", 4);
+        chunks.writeInt (static_cast<int> (header.dataSize == honest ? dataBytes : header.dataSize));
+        chunks << samples;
+        if (header.bytesAfterTheFrames > 0)
+            chunks.writeRepeatedByte (0x11, static_cast<size_t> (header.bytesAfterTheFrames));
+
+        juce::MemoryOutputStream out;
+        out.write (header.rf64 ? "RF64" : "RIFF", 4);
+        const auto riffBytes = static_cast<juce::uint32> (chunks.getDataSize()) - static_cast<juce::uint32> (juce::jmax (0, header.bytesAfterTheFrames));
+        out.writeInt (static_cast<int> (header.riffSize == honest ? riffBytes : header.riffSize));
+        out << chunks.getMemoryBlock();
+        auto bytes = out.getMemoryBlock();
+        if (header.bytesAfterTheFrames < 0)
+            bytes.setSize (bytes.getSize() - static_cast<size_t> (-header.bytesAfterTheFrames));
+        file (name).replaceWithData (bytes.getData(), bytes.getSize());
+    }
+};
+
+TEST_P (RenderStreamedWavTest, RendersAsTheHonestFileOrIsRefused)
+{
+    const auto& c = GetParam();
+    writeWav ("honest.wav", { "honest", honest, honest, c.listBeforeData, 0, true });
+    writeWav ("in.wav", c);
+
+    const auto reference = runTool ({ path ("honest.wav"), path ("honest-out.wav"), "--skimming", "70" });
+    ASSERT_EQ (reference.exitCode, 0) << reference.output;
+    const auto run = runTool ({ path ("in.wav"), path ("out.wav"), "--skimming", "70" });
+
+    if (! c.rendered)
+    {
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("cannot read in.wav: it promises 3000 frames but holds only 2999")) << run.output;
+        EXPECT_FALSE (file ("out.wav").exists());
+        return;
+    }
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto streamed = (c.riffSize != honest || c.dataSize != honest) && ! c.rf64;
+    EXPECT_EQ (run.output.contains ("in.wav does not say how long its audio is (a file written as a stream); its 3000 frames were counted from the file's size"),
+               streamed) << run.output;
+
+    juce::MemoryBlock expected, rendered;
+    ASSERT_TRUE (file ("honest-out.wav").loadFileAsData (expected));
+    ASSERT_TRUE (file ("out.wav").loadFileAsData (rendered));
+    EXPECT_TRUE (rendered == expected) << "the render differs from the honest file's";
+}
+
+INSTANTIATE_TEST_SUITE_P (Headers, RenderStreamedWavTest, testing::Values (
+    WavHeader { "honest", RenderStreamedWavTest::honest, RenderStreamedWavTest::honest, false, 0, true },
+    WavHeader { "honest_with_a_list_chunk", RenderStreamedWavTest::honest, RenderStreamedWavTest::honest, true, 0, true },
+    WavHeader { "ffmpeg_to_a_pipe", 0xFFFFFFFF, 0xFFFFFFFF, true, 0, true },
+    WavHeader { "ffmpeg_without_a_list_chunk", 0xFFFFFFFF, 0xFFFFFFFF, false, 0, true },
+    WavHeader { "sox_to_a_pipe", 0x7FFFF000, 0x7FFFF000, false, 0, true },
+    WavHeader { "sox_to_a_pipe_with_a_list_chunk", 0x7FFFF000, 0x7FFFF000, true, 0, true },
+    WavHeader { "data_size_zero", 36, 0, false, 0, true },
+    WavHeader { "rf64", 0xFFFFFFFF, 0xFFFFFFFF, true, 0, true, true },
+    WavHeader { "streamed_with_half_a_frame_at_the_end", 0xFFFFFFFF, 0xFFFFFFFF, false, 3, true },
+    WavHeader { "honest_sizes_cut_short", RenderStreamedWavTest::honest, RenderStreamedWavTest::honest, false, -4, false },
+    WavHeader { "honest_sizes_with_a_list_chunk_cut_short", RenderStreamedWavTest::honest, RenderStreamedWavTest::honest, true, -3, false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
 TEST_F (RenderToolTest, FailedRenderLeavesAnExistingOutputUntouched)
 {
     writeInput ("in.wav", 6, 16);

@@ -15,7 +15,7 @@ endif()
 set(VORN_FUZZ_SOURCES_state StateFuzzTarget.cpp ProcessorChecks.cpp)
 set(VORN_FUZZ_SOURCES_readout_text ReadoutTextFuzzTarget.cpp)
 set(VORN_FUZZ_SOURCES_render_options RenderOptionsFuzzTarget.cpp ${VORN_RENDER_DIR}/RenderOptions.cpp)
-set(VORN_FUZZ_SOURCES_audio_file AudioFileFuzzTarget.cpp ${VORN_RENDER_DIR}/AudioFileInput.cpp ${VORN_RENDER_DIR}/ReadWatch.cpp)
+set(VORN_FUZZ_SOURCES_audio_file AudioFileFuzzTarget.cpp ${VORN_RENDER_DIR}/AudioFileInput.cpp ${VORN_RENDER_DIR}/StreamedWavSizes.cpp ${VORN_RENDER_DIR}/ReadWatch.cpp)
 set(VORN_FUZZ_SOURCES_standalone_settings StandaloneSettingsFuzzTarget.cpp ProcessorChecks.cpp)
 
 # Targets that load this build's bundles in a host.

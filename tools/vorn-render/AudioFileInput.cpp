@@ -1,5 +1,7 @@
 #include "AudioFileInput.h"
 
+#include "StreamedWavSizes.h"
+
 #include <cmath>
 
 std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormatManager& formats, const juce::File& file)
@@ -84,8 +86,13 @@ std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormat& format,
 
     // Its WAV reader takes a metadata chunk's length at its word, and spends
     // minutes on one that claims hundreds of megabytes.
-    if (dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr && ! hasWavChunksInside (*stream))
+    const auto isWav = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr;
+    if (isWav && ! hasWavChunksInside (*stream))
         return nullptr;
+
+    auto sizesFromLength = false;
+    if (isWav)
+        stream = StreamedWavSizes::honest (std::move (stream), sizesFromLength);
 
     auto* watch = new ReadWatch (std::move (stream));
     // The format deletes the stream when it cannot read it.
@@ -95,15 +102,17 @@ std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormat& format,
 
     const auto decodesAhead = dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr;
     watch->startWatching (decodesAhead ? ReadWatch::Reads::ahead : ReadWatch::Reads::exact);
-    return std::unique_ptr<AudioFileInput> (new AudioFileInput (format, std::move (source), std::move (reader), *watch));
+    return std::unique_ptr<AudioFileInput> (new AudioFileInput (format, std::move (source), std::move (reader), *watch, sizesFromLength));
 }
 
 AudioFileInput::AudioFileInput (juce::AudioFormat& formatToUse, StreamSource sourceToUse,
-                                std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watchOverReader)
+                                std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watchOverReader,
+                                bool lengthFromSize)
     : format (formatToUse),
       source (std::move (sourceToUse)),
       formatReader (std::move (reader)),
-      watch (watchOverReader)
+      watch (watchOverReader),
+      sizesFromLength (lengthFromSize)
 {
 }
 

@@ -32,6 +32,10 @@ public:
 
     const juce::AudioFormatReader& reader() const { return *formatReader; }
 
+    /** Whether the file did not say how long its audio is (a WAV written as
+        a stream), so that its length came from the file's size. */
+    bool lengthFromFileSize() const { return sizesFromLength; }
+
     enum class Block { complete, missing, notANumber };
 
     /** Reads frames into the buffer's first numFrames samples (the buffer
@@ -53,10 +57,12 @@ private:
         stream; the stream's position is kept. */
     static bool hasWavChunksInside (juce::InputStream& stream);
 
-    AudioFileInput (juce::AudioFormat& format, StreamSource source, std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watch);
+    AudioFileInput (juce::AudioFormat& format, StreamSource source, std::unique_ptr<juce::AudioFormatReader> reader, ReadWatch& watch,
+                    bool sizesFromLength);
 
     juce::AudioFormat& format;
     StreamSource source;
     std::unique_ptr<juce::AudioFormatReader> formatReader;
     ReadWatch& watch;
+    bool sizesFromLength;
 };

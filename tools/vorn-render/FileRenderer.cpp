@@ -161,5 +161,7 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     summary.audioSeconds = static_cast<double> (totalSamples) / reader->sampleRate;
     summary.elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     summary.clipped = processor.clipFlag.load();
+    summary.lengthFromFileSize = input->lengthFromFileSize();
+    summary.frames = totalSamples;
     return summary;
 }

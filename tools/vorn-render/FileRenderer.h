@@ -15,6 +15,10 @@ public:
         double elapsedSeconds = 0.0;
         float peak = 0.0f;
         bool clipped = false;
+        /** The input did not say how long its audio is (a WAV written as a
+            stream): its frames were counted from the file's size. */
+        bool lengthFromFileSize = false;
+        juce::int64 frames = 0;
     };
 
     /** Called after each block; returning false stops the render, leaving no output. */

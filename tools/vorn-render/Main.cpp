@@ -46,6 +46,10 @@ int render (const RenderOptions& options)
     }
 
     const auto& summary = std::get<FileRenderer::Summary> (result);
+    if (summary.lengthFromFileSize)
+        std::fprintf (stderr, "vorn-render: note: %s does not say how long its audio is (a file written as a stream); "
+                              "its %lld frames were counted from the file's size\n",
+                      options.input.getFileName().toRawUTF8(), static_cast<long long> (summary.frames));
     const auto speed = summary.elapsedSeconds > 0.0 ? summary.audioSeconds / summary.elapsedSeconds : 0.0;
     auto line = options.output.getFileName() + ": " + juce::String (summary.audioSeconds, 2) + " s of audio in "
               + juce::String (summary.elapsedSeconds, 2) + " s (" + juce::String (speed, 1) + "x realtime), peak "
