@@ -1,32 +1,108 @@
-# Repairs in the framework's plug-in wrappers, made in copies of their
-# sources in the build folder, which the format's target compiles in place
-# of the originals. Each repair replaces one exact passage; where a framework
-# version no longer holds it, the build says so and goes on unrepaired.
+# Repairs in the framework's plug-in wrappers, kept as patch files in
+# cmake/juce-repairs/ (each says what it repairs, why, and for which
+# framework versions). They are made in copies of the wrappers' sources in
+# the build folder, which the format's target compiles in place of the
+# originals. A patch's hunks are found by their text, not their line
+# numbers (so one patch serves every version that holds that text), and line
+# endings are ignored.
 #
-# Both faults were found by fuzzing the states hosts hand the plug-in, and
-# both sit in the wrappers' own framing, before Vorn's code sees the state
-# (JUCE 7.0.5 to 9.0.2 alike):
-#
-# - VST3: the wrapper keeps a little data of its own at the end of the state
-#   it saves, with its size just before it, and trusts that size on loading:
-#   a damaged size sends its reads outside the state and hands the processor
-#   a wrong length. It reads that data with the framework's value tree
-#   reader, which trusts the counts inside it: a damaged count asks for
-#   gigabytes, or loops for billions of rounds.
-# - LV2: the state string carries the framework's base64, whose leading size
-#   is trusted: a damaged size asks for any amount of memory, and the failed
-#   allocation ends the host's process.
-#
-# The repaired copies refuse such a state as a whole, as the processor
-# refuses a damaged tree: the plug-in keeps its settings. Of the VST3
-# wrapper's own data, the repaired copy takes only what the wrapper writes
-# (its bypass switch off or on), and leaves the switch as it is otherwise.
+# A repair cannot go missing: where a wrapper or a hunk's text is not found,
+# configure stops and names the wrapper and the framework version. Someone
+# who knowingly builds unrepaired says so with -DVORN_ALLOW_UNREPAIRED_JUCE=ON;
+# configure then warns, and says so at its end.
 
-# Replaces each flawed passage by the repaired one after it (ARGN holds the
-# names of the variables that hold them, in pairs: passages hold semicolons,
-# which a list of the passages themselves would split) in the wrapper of FORMAT, which sits in LEGACY_FILE (a path in the
-# plug-in client module) up to JUCE 7 and in the module's own source for the
-# format from JUCE 8 on.
+set(VORN_JUCE_REPAIRS_DIR "${CMAKE_CURRENT_LIST_DIR}/juce-repairs")
+option(VORN_ALLOW_UNREPAIRED_JUCE "Build with the framework's wrappers unrepaired where a repair does not apply" OFF)
+
+# The framework's version, read from the module folder beside the client.
+function(vorn_juce_version_of client_dir out)
+    set(header "${client_dir}/../juce_core/system/juce_StandardHeader.h")
+    set(version "")
+    foreach(name MAJOR_VERSION MINOR_VERSION BUILDNUMBER)
+        file(STRINGS "${header}" line REGEX "^#define JUCE_${name}[ \t]+[0-9]+")
+        string(REGEX MATCH "[0-9]+$" number "${line}")
+        list(APPEND version "${number}")
+    endforeach()
+    list(JOIN version "." version)
+    set(${out} "${version}" PARENT_SCOPE)
+endfunction()
+
+# Stops configure, or, where unrepaired builds are allowed, warns and keeps
+# the fact for the summary. The message is the arguments joined.
+function(vorn_repair_failed)
+    string(JOIN "" message ${ARGV})
+    if(VORN_ALLOW_UNREPAIRED_JUCE)
+        message(WARNING "${message} VORN_ALLOW_UNREPAIRED_JUCE is on: the wrapper is built unrepaired.")
+        set_property(GLOBAL APPEND PROPERTY VORN_UNREPAIRED_WRAPPERS "${message}")
+    else()
+        message(FATAL_ERROR "${message} Vorn is not built with a wrapper that misses its repairs; "
+                            "-DVORN_ALLOW_UNREPAIRED_JUCE=ON builds it so knowingly.")
+    endif()
+endfunction()
+
+# Applies a patch file's hunks to CODE (a variable in the caller's scope);
+# sets FAILED to the first hunk's header whose text is not found once.
+# Semicolons and square brackets, which a CMake list reads as its own, stand
+# in as placeholders while the patch is split into lines.
+function(vorn_apply_patch patch_file code_variable failed_variable)
+    set(code "${${code_variable}}")
+    set(failed "")
+    file(READ "${patch_file}" patch)
+    string(REGEX REPLACE "\n$" "" patch "${patch}")
+    string(REPLACE ";" "<vorn-semicolon>" patch "${patch}")
+    string(REPLACE "[" "<vorn-open>" patch "${patch}")
+    string(REPLACE "]" "<vorn-close>" patch "${patch}")
+    string(REPLACE "\n" ";" lines "${patch}")
+    list(APPEND lines "@@ end")
+
+    set(in_hunk FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^@@")
+            if(in_hunk)
+                foreach(part old new)
+                    string(REPLACE "<vorn-semicolon>" ";" ${part} "${${part}}")
+                    string(REPLACE "<vorn-open>" "[" ${part} "${${part}}")
+                    string(REPLACE "<vorn-close>" "]" ${part} "${${part}}")
+                endforeach()
+                string(FIND "${code}" "${old}" first)
+                string(FIND "${code}" "${old}" last REVERSE)
+                if(first EQUAL -1 OR NOT first EQUAL last)
+                    set(failed "${header}")
+                    break()
+                endif()
+                string(REPLACE "${old}" "${new}" code "${code}")
+            endif()
+            set(in_hunk TRUE)
+            set(header "${line}")
+            set(old "")
+            set(new "")
+        elseif(in_hunk AND line STREQUAL "")
+            string(APPEND old "\n")
+            string(APPEND new "\n")
+        elseif(in_hunk)
+            string(SUBSTRING "${line}" 0 1 kind)
+            string(SUBSTRING "${line}" 1 -1 text)
+            if(kind STREQUAL " ")
+                string(APPEND old "${text}\n")
+                string(APPEND new "${text}\n")
+            elseif(kind STREQUAL "-")
+                string(APPEND old "${text}\n")
+            elseif(kind STREQUAL "+")
+                string(APPEND new "${text}\n")
+            endif()
+        endif()
+    endforeach()
+
+    set(${code_variable} "${code}" PARENT_SCOPE)
+    set(${failed_variable} "${failed}" PARENT_SCOPE)
+endfunction()
+
+# Repairs the wrapper of FORMAT with the patch files after LEGACY_FILE. The
+# wrapper sits in LEGACY_FILE (a path in the plug-in client module) up to
+# JUCE 7 and in the module's own source for the format from JUCE 8 on. On
+# Apple the module builds an Objective-C++ twin of that source
+# (juce_audio_plugin_client_FORMAT.mm), which includes it: the twin is
+# copied beside the repaired copy, so that it includes the copy.
 function(vorn_repair_wrapper format legacy_file)
     set(module_target juce_audio_plugin_client_${format})
     if(NOT TARGET ${module_target})
@@ -35,13 +111,17 @@ function(vorn_repair_wrapper format legacy_file)
 
     get_target_property(sources ${module_target} INTERFACE_SOURCES)
     set(entry "${sources}")
-    list(FILTER entry INCLUDE REGEX "juce_audio_plugin_client_${format}\\.cpp$")
+    list(FILTER entry INCLUDE REGEX "juce_audio_plugin_client_${format}\\.(cpp|mm)$")
     list(LENGTH entry entries)
     if(NOT entries EQUAL 1)
-        message(WARNING "The framework's ${format} wrapper source was not found; its state repair is not made.")
+        vorn_repair_failed("The framework's ${format} wrapper source (juce_audio_plugin_client_${format}.cpp or .mm) "
+                           "was not found among the module's sources, so its state repairs cannot be made.")
         return()
     endif()
     get_filename_component(client_dir "${entry}" DIRECTORY)
+    get_filename_component(entry_name "${entry}" NAME)
+    get_filename_component(entry_stem "${entry}" NAME_WE)
+    vorn_juce_version_of("${client_dir}" version)
 
     set(copies "${CMAKE_BINARY_DIR}/juce-repaired/${format}")
     if(EXISTS "${client_dir}/${legacy_file}")
@@ -50,30 +130,23 @@ function(vorn_repair_wrapper format legacy_file)
         # Its relative includes ("../utility/...") are found from its folder.
         get_filename_component(include_dir "${wrapper}" DIRECTORY)
     else()
-        set(wrapper "${entry}")
-        get_filename_component(entry_name "${entry}" NAME)
-        set(copy "${copies}/${entry_name}")
+        set(wrapper "${client_dir}/${entry_stem}.cpp")
+        set(copy "${copies}/${entry_stem}.cpp")
         set(include_dir "${client_dir}")
     endif()
 
     file(READ "${wrapper}" code)
-    set(passages ${ARGN})
-    list(LENGTH passages count)
-    math(EXPR last "${count} - 1")
-    foreach(index RANGE 0 ${last} 2)
-        math(EXPR next "${index} + 1")
-        list(GET passages ${index} flawed_name)
-        list(GET passages ${next} repaired_name)
-        set(flawed "${${flawed_name}}")
-        set(repaired "${${repaired_name}}")
-        string(FIND "${code}" "${flawed}" at)
-        if(at EQUAL -1)
-            message(WARNING "The framework's ${format} wrapper (${wrapper}) no longer holds a passage Vorn's repairs "
-                            "replace (cmake/VornJuceRepairs.cmake): check whether this framework still trusts the "
-                            "sizes and counts it reads from a saved state. The wrapper is left as it is.")
+    foreach(patch_file IN LISTS ARGN)
+        vorn_apply_patch("${VORN_JUCE_REPAIRS_DIR}/${patch_file}" code failed)
+        if(failed)
+            vorn_repair_failed("The framework's ${format} wrapper (${wrapper}, JUCE ${version}) does not hold the text "
+                               "that cmake/juce-repairs/${patch_file} repairs (its hunk '${failed}'): check whether this "
+                               "framework version still trusts the sizes and counts it reads from a saved state, and "
+                               "update the patch.")
             return()
         endif()
-        string(REPLACE "${flawed}" "${repaired}" code "${code}")
+        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     "${VORN_JUCE_REPAIRS_DIR}/${patch_file}")
     endforeach()
 
     # Written only when it changes, so that a new configure rebuilds nothing.
@@ -81,69 +154,33 @@ function(vorn_repair_wrapper format legacy_file)
     configure_file("${copy}.new" "${copy}" COPYONLY)
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}")
 
-    if(wrapper STREQUAL entry)
-        set(new_entry "${copy}")
-    else()
-        get_filename_component(entry_name "${entry}" NAME)
-        set(new_entry "${copies}/${entry_name}")
+    # The entry the target builds (the .cpp, or its .mm twin), beside the
+    # copy, so that its includes of the wrapper find the repaired one.
+    set(new_entry "${copies}/${entry_name}")
+    if(NOT new_entry STREQUAL copy)
         configure_file("${entry}" "${new_entry}" COPYONLY)
     endif()
+    if(entry_name MATCHES "\\.mm$" AND NOT EXISTS "${client_dir}/${legacy_file}")
+        # The twin includes the module's .cpp, which is the repaired copy.
+    elseif(entry_name MATCHES "\\.mm$")
+        configure_file("${client_dir}/${entry_stem}.cpp" "${copies}/${entry_stem}.cpp" COPYONLY)
+    endif()
 
-    list(TRANSFORM sources REPLACE "^.*juce_audio_plugin_client_${format}\\.cpp$" "${new_entry}")
+    list(TRANSFORM sources REPLACE "^.*juce_audio_plugin_client_${format}\\.(cpp|mm)$" "${new_entry}")
     set_property(TARGET ${module_target} PROPERTY INTERFACE_SOURCES "${sources}")
     target_include_directories(${module_target} INTERFACE "${include_dir}")
+    message(STATUS "The framework's ${format} wrapper (JUCE ${version}) is built repaired: ${ARGN}")
 endfunction()
 
 function(vorn_repair_juce_wrappers)
-    set(vst3_size_flawed [[
-                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]])
-    set(vst3_size_repaired [[
-                privateDataSize = ByteOrder::swapIfBigEndian (privateDataSize);
+    vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp" vst3-state-private-data.patch)
+    vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp" lv2-state-base64-size.patch)
+endfunction()
 
-                // Repaired for Vorn: the private data and the two sizes around
-                // it must fit in the state, or the state is damaged.
-                if (size < jucePrivDataIdentifierSize + 2 * sizeof (uint64)
-                    || privateDataSize > size - jucePrivDataIdentifierSize - 2 * sizeof (uint64))
-                    return;
-
-                size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);]])
-    set(vst3_private_flawed [[
-                auto privateData = ValueTree::readFromData (data, static_cast<size_t> (sizeInBytes));
-                setBypassed (static_cast<bool> (privateData.getProperty ("Bypass", var (false))));]])
-    set(vst3_private_repaired [[
-                // Repaired for Vorn: the value tree reader trusts the counts in
-                // its data, so only what this wrapper writes is read.
-                for (const auto bypassed : { false, true })
-                {
-                    MemoryOutputStream written;
-                    ValueTree privateData (kJucePrivateDataIdentifier);
-                    privateData.setProperty ("Bypass", var (bypassed), nullptr);
-                    privateData.writeToStream (written);
-
-                    if (written.getDataSize() == static_cast<size_t> (sizeInBytes)
-                        && std::memcmp (written.getData(), data, written.getDataSize()) == 0)
-                        setBypassed (bypassed);
-                }]])
-    set(lv2_base64_flawed [[
-        String text (static_cast<const char*> (data), (size_t) size);
-        MemoryBlock block;
-        block.fromBase64Encoding (text);]])
-    set(lv2_base64_repaired [[
-        String text (static_cast<const char*> (data), (size_t) size);
-
-        // Repaired for Vorn: the size before the '.' must be a number of
-        // bytes that the characters after it can hold (six bits each), or
-        // the state is damaged.
-        const auto dot = text.indexOfChar ('.');
-        const auto declaredSize = text.substring (0, dot);
-        if (dot <= 0 || dot > 10 || ! declaredSize.containsOnly ("0123456789")
-            || declaredSize.getLargeIntValue() > (int64) (text.length() - dot) * 3 / 4 + 3)
-            return LV2_STATE_ERR_UNKNOWN;
-
-        MemoryBlock block;
-        block.fromBase64Encoding (text);]])
-    vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp"
-        vst3_size_flawed vst3_size_repaired vst3_private_flawed vst3_private_repaired)
-    vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp" lv2_base64_flawed lv2_base64_repaired)
+# For the end of configure: a build made knowingly unrepaired says so.
+function(vorn_report_unrepaired_wrappers)
+    get_property(unrepaired GLOBAL PROPERTY VORN_UNREPAIRED_WRAPPERS)
+    foreach(problem IN LISTS unrepaired)
+        message(WARNING "This build is UNREPAIRED (VORN_ALLOW_UNREPAIRED_JUCE): ${problem}")
+    endforeach()
 endfunction()
