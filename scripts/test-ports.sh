@@ -153,6 +153,25 @@ check_juce8() {
 download_x86_suites=(bullseye bookworm trixie testing)
 download_arm64_suites=(bookworm trixie)
 
+# Debian testing changes every day, so a commit's result must not hang on
+# it: what fails there is reported at the end, and does not fail the run.
+report_only_suites=(testing)
+reports=()
+
+is_report_only() { [[ " ${report_only_suites[*]} " == *" $1 "* ]]; }
+
+# Runs the command for the suite; a failure on a report-only suite is noted
+# in reports instead of failing.
+on_suite() {
+    local suite=$1
+    shift
+    if is_report_only "$suite"; then
+        "$@" || reports+=("Debian $suite: '$*' failed (reported only: Debian $suite changes daily)")
+    else
+        "$@"
+    fi
+}
+
 alsa_package() {
     case "$1" in
         bullseye | bookworm) echo libasound2 ;;
@@ -175,19 +194,23 @@ arm64_libraries_root() {
     scripts/debian-root.sh make "$suite-arm64-libraries" "$suite" arm64 --foreign libfreetype6 "$(alsa_package "$suite")"
 }
 
+# A report-only suite's root that cannot be made fails nothing: its tries
+# fail later, and are reported.
 make_download_roots() {
-    local suite pids=() failed=0 pid
+    local suite pids=() suites=() failed=0 i
     mkdir -p build-linux-release/roots
     for suite in "${download_x86_suites[@]}"; do
         desktop_root "$suite" >"build-linux-release/roots/$suite-amd64.log" 2>&1 &
         pids+=($!)
+        suites+=("$suite")
     done
     for suite in "${download_arm64_suites[@]}"; do
         arm64_libraries_root "$suite" >"build-linux-release/roots/$suite-arm64.log" 2>&1 &
         pids+=($!)
+        suites+=("$suite")
     done
-    for pid in "${pids[@]}"; do
-        wait "$pid" || failed=1
+    for i in "${!pids[@]}"; do
+        wait "${pids[$i]}" || is_report_only "${suites[$i]}" || failed=1
     done
     return $failed
 }
@@ -315,6 +338,13 @@ lv2_uri() {
     echo "https://$(sed -n 's/^set(VORN_WEBSITE_HOST "\(.*\)")$/\1/p' CMakeLists.txt)/plugins/vorn"
 }
 
+try_x86_downloads() {
+    local suite=$1 version=$2 uri=$3 renders=$4 folder
+    folder=$(desktop_root "$suite") &&
+        scripts/debian-root.sh run "$folder" --scratch --bind "$root" -- \
+            "$root/scripts/try-download.sh" "$root/dist" "$version" "$root/build-release-x86_64/tools/vorn-load-check" "$uri" "$renders"
+}
+
 check_linux_release() {
     step "linux-release: the portable downloads, tried on Debian 11, 12, 13 and testing"
     scripts/install-deps.sh debootstrap qemu-user espeak-ng
@@ -329,8 +359,7 @@ check_linux_release() {
     version=$(head -n 1 VERSION)
     uri=$(lv2_uri)
     for suite in "${download_x86_suites[@]}"; do
-        scripts/debian-root.sh run "$(desktop_root "$suite")" --scratch --bind "$root" -- \
-            "$root/scripts/try-download.sh" "$root/dist" "$version" "$root/build-release-x86_64/tools/vorn-load-check" "$uri" "$renders"
+        on_suite "$suite" try_x86_downloads "$suite" "$version" "$uri" "$renders"
     done
     for suite in "${download_arm64_suites[@]}"; do
         try_arm64_downloads "$suite" "$renders" "$uri"
@@ -534,4 +563,7 @@ for check in "${checks[@]}"; do
 done
 
 echo
+for report in ${reports[@]+"${reports[@]}"}; do
+    echo "REPORTED: $report"
+done
 echo "Port checks passed: ${checks[*]}"
