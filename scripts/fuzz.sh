@@ -14,7 +14,9 @@
 #   scripts/fuzz.sh --target NAME [SECONDS]
 #                                   one target
 #   scripts/fuzz.sh --runs N        each target over the kept corpus and the
-#                                   reproducers, then N inputs of its own,
+#                                   reproducers, then N inputs of its own
+#                                   (standalone_settings, which starts the
+#                                   app's holder twice per input, N/10),
 #                                   from a fixed seed and a scratch corpus:
 #                                   the same inputs on any machine (CI's)
 #
@@ -104,6 +106,10 @@ write_seeds() {
 # and some frames; the rest are states, settings and text.
 max_length() { [ "$1" = audio_file ] && echo 65536 || echo 16384; }
 
+# A --runs count for the target: the Standalone's settings target starts the
+# framework's app holder twice per input, a hundred times slower than the rest.
+runs_for() { [ "$1" = standalone_settings ] && echo $((runs / 10)) || echo "$runs"; }
+
 # Copies what a run found to the target's reproducers and says how to replay
 # it; fails when the run failed or found anything.
 report_findings() {
@@ -138,7 +144,7 @@ fuzz_one() {
     local options=(-timeout=20 -rss_limit_mb=4096 -max_len="$(max_length "$target")"
                    -dict=tests/fuzz/dictionaries/"$target".dict -artifact_prefix="$findings/" -print_final_stats=1)
     if [ -n "$runs" ]; then
-        options+=(-runs="$runs" -seed="${VORN_FUZZ_SEED:-1}")
+        options+=(-runs="$(runs_for "$target")" -seed="${VORN_FUZZ_SEED:-1}")
     else
         options+=(-max_total_time="$seconds")
         [ -n "${VORN_FUZZ_SEED:-}" ] && options+=(-seed="$VORN_FUZZ_SEED")
@@ -200,7 +206,7 @@ case "$mode" in
         else
             echo "fuzzing ${#targets[@]} targets for $seconds s each, $jobs at a time"
         fi
-        export -f fuzz_one report_findings program max_length
+        export -f fuzz_one report_findings program max_length runs_for
         export seconds runs cache
         display_line="${display[*]}"
         export display_line

@@ -1,7 +1,26 @@
 #include "HostedPlugin.h"
 
+#if defined(__SANITIZE_THREAD__) && JUCE_LINUX
+ #include <dlfcn.h>
+#endif
+
 namespace
 {
+/** Under ThreadSanitizer a plug-in's calls to atexit() bind to the
+    sanitizer's own, process-wide list of exit handlers instead of the
+    plug-in library's (the sanitizer's runtime defines atexit, and the
+    plug-in is linked against it): a handler that the framework inside the
+    plug-in registers (JUCE 8's text shaping does, when an editor draws
+    text) would then be called at exit, after the host unloaded the library.
+    There the library is kept loaded to the end; everywhere else the host
+    unloads it, as a DAW does. */
+void keepLoadedUnderThreadSanitizer ([[maybe_unused]] const juce::String& binary)
+{
+   #if defined(__SANITIZE_THREAD__) && JUCE_LINUX
+    dlopen (binary.toRawUTF8(), RTLD_NOW | RTLD_NODELETE);
+   #endif
+}
+
 juce::String fromEnvironmentOr (const char* variable, const char* builtIn)
 {
     return juce::SystemStats::getEnvironmentVariable (variable, builtIn);
@@ -51,6 +70,7 @@ juce::MemoryBlock HostedPlugin::vst3StateWithComponentStream (const juce::Memory
 HostedPlugin HostedPlugin::loadVst3()
 {
     HostedPlugin hosted { std::make_unique<juce::VST3PluginFormat>(), {}, {} };
+    keepLoadedUnderThreadSanitizer (vst3Binary());
     instantiateOnlyType (hosted, vst3ToLoad().getFullPathName());
     return hosted;
 }
@@ -59,6 +79,7 @@ HostedPlugin HostedPlugin::loadVst3()
 HostedPlugin HostedPlugin::loadLv2()
 {
     HostedPlugin hosted { std::make_unique<juce::LV2PluginFormat>(), {}, {} };
+    keepLoadedUnderThreadSanitizer (lv2Binary());
 
     // Searching only the build tree's LV2 folder keeps installed bundles out.
     const auto buildTreeFolder = juce::File (lv2Binary()).getParentDirectory().getParentDirectory();
