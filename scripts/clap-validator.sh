@@ -80,6 +80,8 @@ find_validator() {
     echo "$program"
 }
 
+# Linux machines get Python from Debian where it is missing.
+[ "$(uname -s)" = Linux ] && "$root/scripts/install-deps.sh" python3 unzip curl >/dev/null
 validator=$(find_validator)
 # The validator empties its own folder in TMPDIR (XDG_RUNTIME_DIR first)
 # when it starts: each run gets its own.
@@ -108,7 +110,9 @@ if [ ! -s "$scratch/report.json" ]; then
     exit 1
 fi
 
-python3 - "$scratch/report.json" "$status" <<'EOF'
+# Windows' runners call it python.
+python=$(command -v python3 || command -v python)
+"$python" - "$scratch/report.json" "$status" <<'EOF'
 import json, sys
 
 report = json.load(open(sys.argv[1]))
