@@ -161,7 +161,9 @@ reports=()
 is_report_only() { [[ " ${report_only_suites[*]} " == *" $1 "* ]]; }
 
 # Runs the command for the suite; a failure on a report-only suite is noted
-# in reports instead of failing.
+# in reports instead of failing. (Where its failure is caught, errexit does
+# not stop the command midway: it must end with the status of its steps, as
+# one && chain does.)
 on_suite() {
     local suite=$1
     shift
