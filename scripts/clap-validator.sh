@@ -35,10 +35,6 @@ case "$(uname -s)" in
        sha256=49edadcfb407ea0dd946ce418300e853fbd2660fa4b0d00e4f19ff8eef24ad90 ;;
 esac
 
-sha256_of() {
-    if command -v sha256sum >/dev/null 2>&1; then sha256sum "$1" | cut -d' ' -f1; else shasum -a 256 "$1" | cut -d' ' -f1; fi
-}
-
 # Prints the validator's path, downloading the release's binary if need be.
 find_validator() {
     if [ -n "${VORN_CLAP_VALIDATOR:-}" ]; then
@@ -55,19 +51,7 @@ find_validator() {
     fi
 
     local tools="${VORN_CACHE:-$HOME/.cache/vorn}/clap-validator-$version"
-    mkdir -p "$tools"
-    if [ ! -f "$tools/$zip" ] || [ "$(sha256_of "$tools/$zip")" != "$sha256" ]; then
-        curl -fsSL -o "$tools/$zip.part" "$release/$zip"
-        local got
-        got=$(sha256_of "$tools/$zip.part")
-        if [ "$got" != "$sha256" ]; then
-            echo "clap-validator's $zip has the SHA-256 $got, not the pinned $sha256: refused" >&2
-            rm -f "$tools/$zip.part"
-            exit 1
-        fi
-        mv "$tools/$zip.part" "$tools/$zip"
-        rm -rf "$tools/unpacked"
-    fi
+    "$root/scripts/pinned-download.sh" "$release/$zip" "$sha256" "$tools/$zip" >&2 || exit 1
     if [ ! -d "$tools/unpacked" ]; then
         mkdir -p "$tools/unpacked"
         # The macOS and Linux zips hold a tarball, which holds the program.

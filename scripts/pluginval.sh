@@ -23,23 +23,8 @@ case "$(uname -s)" in
 esac
 [ $# -gt 0 ] || { echo "usage: scripts/pluginval.sh BUNDLE..." >&2; exit 2; }
 
-sha256_of() {
-    if command -v sha256sum >/dev/null 2>&1; then sha256sum "$1" | cut -d' ' -f1; else shasum -a 256 "$1" | cut -d' ' -f1; fi
-}
-
 tools="${VORN_CACHE:-$HOME/.cache/vorn}/pluginval-$version"
-mkdir -p "$tools"
-if [ ! -f "$tools/$zip" ] || [ "$(sha256_of "$tools/$zip")" != "$sha256" ]; then
-    curl -fsSL -o "$tools/$zip.part" "https://github.com/Tracktion/pluginval/releases/download/v$version/$zip"
-    got=$(sha256_of "$tools/$zip.part")
-    if [ "$got" != "$sha256" ]; then
-        echo "pluginval's $zip has the SHA-256 $got, not the pinned $sha256: refused" >&2
-        rm -f "$tools/$zip.part"
-        exit 1
-    fi
-    mv "$tools/$zip.part" "$tools/$zip"
-    rm -rf "$tools/unpacked"
-fi
+scripts/pinned-download.sh "https://github.com/Tracktion/pluginval/releases/download/v$version/$zip" "$sha256" "$tools/$zip"
 if [ ! -e "$tools/unpacked/$program" ]; then
     mkdir -p "$tools/unpacked"
     (cd "$tools/unpacked" && unzip -oq "../$zip")

@@ -28,6 +28,21 @@ bool readAll (const clap_istream* stream, std::vector<char>& bytes)
     }
 }
 
+/** The wrapper's extension table with one function replaced: one copy per
+    kind of table, made on first use (the wrapper's tables are the same for
+    all its instances). */
+template <typename Table, typename Function>
+const Table* copyWith (const void* original, Function Table::*member, Function replacement)
+{
+    static const auto table = [&]
+    {
+        auto copy = *static_cast<const Table*> (original);
+        copy.*member = replacement;
+        return copy;
+    }();
+    return &table;
+}
+
 /** Bytes already read, as a stream again for the wrapper's load. */
 class MemoryInputStream
 {
@@ -80,9 +95,8 @@ void ClapPluginProxy::destroy (const clap_plugin* plugin)
     delete proxy;
 }
 
-// The wrapper's extension tables are the same for all its instances, so the
-// proxy's changed copies are made once, on first use. The wrapper answers
-// for itself whether it has an extension at all, as soon as its init starts.
+// The wrapper answers for itself whether it has an extension at all, as soon
+// as its init starts.
 const void* ClapPluginProxy::getExtension (const clap_plugin* plugin, const char* id)
 {
     auto& proxy = from (plugin);
@@ -97,26 +111,10 @@ const void* ClapPluginProxy::getExtension (const clap_plugin* plugin, const char
     }
 
     if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
-    {
-        static const auto params = [found]
-        {
-            auto table = *static_cast<const clap_plugin_params*> (found);
-            table.value_to_text = &valueToText;
-            return table;
-        }();
-        return &params;
-    }
+        return copyWith (found, &clap_plugin_params::value_to_text, &valueToText);
 
     if (std::strcmp (id, CLAP_EXT_GUI) == 0)
-    {
-        static const auto gui = [found]
-        {
-            auto table = *static_cast<const clap_plugin_gui*> (found);
-            table.get_resize_hints = &getResizeHints;
-            return table;
-        }();
-        return &gui;
-    }
+        return copyWith (found, &clap_plugin_gui::get_resize_hints, &getResizeHints);
 
     return found;
 }
