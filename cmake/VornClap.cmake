@@ -60,7 +60,7 @@ function(vorn_add_clap target)
     set_source_files_properties("${VORN_CLAP_SOURCE_DIR}/src/wrapper/clap-juce-wrapper.cpp"
         PROPERTIES COMPILE_DEFINITIONS "clap_entry=vorn_wrapped_clap_entry;CLAP_EXPORT=")
 
-    set(entry_sources source/processor/ClapEntry.cpp source/processor/ClapPluginProxy.cpp)
+    set(entry_sources source/formats/ClapEntry.cpp source/formats/ClapPluginProxy.cpp)
     target_sources(${clap_target} PRIVATE ${entry_sources})
     set_source_files_properties(${entry_sources} PROPERTIES COMPILE_OPTIONS "${VORN_WARNING_FLAGS}")
 endfunction()

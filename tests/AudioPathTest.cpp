@@ -112,7 +112,7 @@ TEST_P (WetResponseTest, SineComesOutAtCurvePlusHighPass)
 
     process (processor, buffer);
 
-    curve_test::VornCurve curve;
+    VornCurve curve;
     curve.prepare (c.rate, 64);
     double curveDb = 0.0;
     for (const auto* bank : curve.banks())

@@ -1,4 +1,4 @@
-#include "AudioWriterFactory.h"
+#include "render/AudioWriterFactory.h"
 #include "ClapHost.h"
 #include "HostedPlugin.h"
 #if JUCE_LINUX

@@ -408,7 +408,8 @@ TEST_P (SteadySineTest, ProcessedSineComesOutAtTheCurvesLevel)
 
     curve.process (buffer);
 
-    const auto expectedDb = curveMagnitudeDb (curve, 5, frequency, rate);
+    const auto highPassDb = juce::Decibels::gainToDecibels (curve.getHighPassCoefficients().getMagnitudeForFrequency (frequency, rate));
+    const auto expectedDb = curveMagnitudeDb (curve, 5, frequency, rate) + highPassDb;
     for (auto channel : { 0, 1 })
     {
         const auto measuredDb = juce::Decibels::gainToDecibels (amplitudeOfTail (buffer, channel, length / 2) / 0.1);

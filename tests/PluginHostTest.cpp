@@ -1,5 +1,5 @@
 #include "AudioThread.h"
-#include "AudioWriterFactory.h"
+#include "render/AudioWriterFactory.h"
 #include "HostedPlugin.h"
 #include "TestDesktop.h"
 

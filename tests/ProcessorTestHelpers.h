@@ -39,13 +39,18 @@ inline void process (VornAudioProcessor& processor, juce::AudioBuffer<float>& bu
     processor.processBlock (buffer, midi);
 }
 
-/** The wet path built independently of the processor: the five stages, then a
-    120 Hz Butterworth high-pass per channel. */
+/** The wet path built independently of the processor's chain: the curve's
+    five section banks run one after the other, then a 120 Hz Butterworth
+    high-pass per channel as the framework's filter. */
 struct ReferenceWetPath
 {
     explicit ReferenceWetPath (double rate, int blockSize)
     {
+        VornCurve curve;
         curve.prepare (rate, blockSize);
+        for (const auto* bank : curve.banks())
+            stages.push_back (*bank);
+
         juce::dsp::IIR::Coefficients<float>::Ptr coefficients (new juce::dsp::IIR::Coefficients<float>());
         *coefficients = PortableCoefficients::highPass (rate, 120.0f);
         for (auto& filter : highPass)
@@ -57,7 +62,8 @@ struct ReferenceWetPath
 
     void process (juce::AudioBuffer<float>& buffer)
     {
-        curve.process (buffer);
+        for (auto& stage : stages)
+            stage.process (buffer);
         for (auto c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
         {
             juce::dsp::AudioBlock<float> block (buffer);
@@ -66,7 +72,7 @@ struct ReferenceWetPath
         }
     }
 
-    curve_test::VornCurve curve;
+    std::vector<FilterSectionBank> stages;
     std::array<juce::dsp::IIR::Filter<float>, 2> highPass;
 };
 } // namespace processor_test

@@ -1,10 +1,10 @@
 #include "CurveTestHelpers.h"
 #include "ProcessorTestHelpers.h"
-#include "AudioWriterFactory.h"
+#include "render/AudioWriterFactory.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "curve/SectionPipeline.h"
+#include "curve/kernel/SectionPipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -815,14 +815,13 @@ TEST_F (RenderToolTest, ResponseAtHalfSkimmingIsTheBlendOfDryAndWet)
 {
     // The wet path's complex response from the sections' own coefficients and
     // the 120 Hz high-pass; half Skimming sums it with the dry signal.
-    curve_test::VornCurve curve;
+    VornCurve curve;
     curve.prepare (48000.0, 512);
     std::vector<juce::dsp::IIR::Coefficients<float>::Ptr> sections;
     for (const auto* bank : curve.banks())
         for (const auto& section : bank->coefficients)
             sections.push_back (section);
-    sections.push_back (new juce::dsp::IIR::Coefficients<float>());
-    *sections.back() = PortableCoefficients::highPass (48000.0, 120.0f);
+    sections.push_back (new juce::dsp::IIR::Coefficients<float> (curve.getHighPassCoefficients()));
 
     const auto blendDb = [&sections] (double frequency)
     {

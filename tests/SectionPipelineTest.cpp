@@ -11,7 +11,6 @@
 namespace
 {
 using curve_test::pathsOfThisArchitecture;
-using curve_test::VornCurve;
 
 /** The framework's arithmetic for one section, written out as its filter
     runs it, with the states in view: the reference for the kernel's states.
@@ -134,7 +133,7 @@ public:
         : channels (channelsToUse)
     {
         highPass = new juce::dsp::IIR::Coefficients<float>();
-        *highPass = PortableCoefficients::highPass (rate, 120.0f);
+        *highPass = PortableCoefficients::highPass (rate, VornCurve::highPassFrequency);
 
         for (auto g : groupings)
             underTest.emplace_back (banks, highPass->getRawCoefficients(), path, g);

@@ -1,4 +1,4 @@
-#include "processor/StandaloneSettings.h"
+#include "formats/StandaloneSettings.h"
 
 #include <gtest/gtest.h>
 

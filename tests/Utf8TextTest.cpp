@@ -1,4 +1,4 @@
-#include "processor/Utf8Text.h"
+#include "state/Utf8Text.h"
 
 #include <gtest/gtest.h>
 

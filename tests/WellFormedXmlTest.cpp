@@ -1,4 +1,4 @@
-#include "processor/WellFormedXml.h"
+#include "state/WellFormedXml.h"
 
 #include <gtest/gtest.h>
 

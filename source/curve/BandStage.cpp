@@ -1,22 +1,12 @@
 #include "BandStage.h"
 
-BandStage::BandStage (bool doubledToUse, float baseFrequencyToUse, float valueToUse, float percent)
-    : doubled (doubledToUse),
-      baseFrequency (baseFrequencyToUse),
-      value (valueToUse),
-      weight (percent / 100.0f)
+BandStage::BandStage (bool doubled, float baseFrequencyToUse, float value, float percent)
+    : CurveStage (doubled, value, percent),
+      baseFrequency (baseFrequencyToUse)
 {
 }
 
-void BandStage::prepare (double sampleRate, int maximumBlockSize)
-{
-    bank.sampleRate = static_cast<float> (sampleRate);
-    applyQTable();
-    update (value);
-    bank.prepareSections (sampleRate, maximumBlockSize);
-}
-
-void BandStage::applyQTable()
+void BandStage::applyTable()
 {
     struct QRow { float upperBound, q0, q4; };
 
@@ -44,10 +34,7 @@ void BandStage::applyQTable()
 
 void BandStage::update (float newValue)
 {
-    auto level = newValue / 8.33f;
-
-    if (doubled)
-        level *= 2.0f;
+    const auto level = levelOf (newValue);
 
     const auto f = baseFrequency;
     const auto a = weight;
@@ -63,14 +50,4 @@ void BandStage::update (float newValue)
     bank.setSection (7, bank.sectionFrequency[6], 0.0f);
 
     bank.refreshCoefficients();
-}
-
-void BandStage::reset()
-{
-    bank.reset();
-}
-
-void BandStage::process (juce::AudioBuffer<float>& buffer)
-{
-    bank.process (buffer);
 }

@@ -1,22 +1,12 @@
 #include "BlueStage.h"
 
-BlueStage::BlueStage (bool doubledToUse, float keyToUse, float valueToUse, float percent)
-    : doubled (doubledToUse),
-      key (keyToUse),
-      value (valueToUse),
-      weight (percent / 100.0f)
+BlueStage::BlueStage (bool doubled, float keyToUse, float value, float percent)
+    : CurveStage (doubled, value, percent),
+      key (keyToUse)
 {
 }
 
-void BlueStage::prepare (double sampleRate, int maximumBlockSize)
-{
-    bank.sampleRate = static_cast<float> (sampleRate);
-    applyKeyTable();
-    update (value);
-    bank.prepareSections (sampleRate, maximumBlockSize);
-}
-
-void BlueStage::applyKeyTable()
+void BlueStage::applyTable()
 {
     struct KeyRow
     {
@@ -51,10 +41,7 @@ void BlueStage::applyKeyTable()
 
 void BlueStage::update (float newValue)
 {
-    auto level = newValue / 8.33f;
-
-    if (doubled)
-        level *= 2.0f;
+    const auto level = levelOf (newValue);
 
     const auto x = level;
     const auto a = weight;
@@ -102,14 +89,4 @@ void BlueStage::update (float newValue)
     bank.setCappedSection (7, 16.0f * b, x * a * section7Factor, cap, cap);
 
     bank.refreshCoefficients();
-}
-
-void BlueStage::reset()
-{
-    bank.reset();
-}
-
-void BlueStage::process (juce::AudioBuffer<float>& buffer)
-{
-    bank.process (buffer);
 }

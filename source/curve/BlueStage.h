@@ -1,30 +1,20 @@
 #pragma once
 
-#include "FilterSectionBank.h"
+#include "CurveStage.h"
 
 /** The fourth curve stage: a table row chosen by its key gives the base
     frequency and the Q values; the sections sit at fixed multiples of the base
     and anything above 20 kHz is parked flat. */
-class BlueStage
+class BlueStage : public CurveStage
 {
 public:
     BlueStage (bool doubled, float key, float value, float percent);
 
-    void prepare (double sampleRate, int maximumBlockSize);
-    void reset();
-    void update (float value);
-    void process (juce::AudioBuffer<float>& buffer);
-
-    const FilterSectionBank& getBank() const noexcept { return bank; }
-    FilterSectionBank& getBank() noexcept { return bank; }
+    void update (float value) override;
 
 private:
-    void applyKeyTable();
+    void applyTable() override;
 
-    bool doubled;
     float key;
-    float value;
-    float weight;
     float baseFrequency = 0.0f;
-    FilterSectionBank bank;
 };

@@ -1,22 +1,12 @@
 #include "RedStage.h"
 
-RedStage::RedStage (bool doubledToUse, float keyToUse, float valueToUse, float percent)
-    : doubled (doubledToUse),
-      key (keyToUse),
-      value (valueToUse),
-      weight (percent / 100.0f)
+RedStage::RedStage (bool doubled, float keyToUse, float value, float percent)
+    : CurveStage (doubled, value, percent),
+      key (keyToUse)
 {
 }
 
-void RedStage::prepare (double sampleRate, int maximumBlockSize)
-{
-    bank.sampleRate = static_cast<float> (sampleRate);
-    applyKeyTable();
-    update (value);
-    bank.prepareSections (sampleRate, maximumBlockSize);
-}
-
-void RedStage::applyKeyTable()
+void RedStage::applyTable()
 {
     struct KeyRow
     {
@@ -50,10 +40,7 @@ void RedStage::applyKeyTable()
 
 void RedStage::update (float newValue)
 {
-    auto level = newValue / 8.33f;
-
-    if (doubled)
-        level *= 2.0f;
+    const auto level = levelOf (newValue);
 
     const auto x = level;
     const auto a = weight;
@@ -80,14 +67,4 @@ void RedStage::update (float newValue)
     bank.setCappedSection (7, 16.0f * b, 0.667f * a * x * m, cap, 1000.0f);
 
     bank.refreshCoefficients();
-}
-
-void RedStage::reset()
-{
-    bank.reset();
-}
-
-void RedStage::process (juce::AudioBuffer<float>& buffer)
-{
-    bank.process (buffer);
 }

@@ -2,7 +2,7 @@
 
 #include "GuiConstants.h"
 #include "ReadOnlyTextValue.h"
-#include "processor/NumberText.h"
+#include "state/NumberText.h"
 
 namespace vorn::gui
 {

@@ -1,10 +1,9 @@
 #include "VornAudioProcessor.h"
-#include "NumberText.h"
-#include "Utf8Text.h"
-#include "WellFormedXml.h"
 
-#include "curve/PortableCoefficients.h"
 #include "editor/VornAudioProcessorEditor.h"
+#include "state/NumberText.h"
+#include "state/Utf8Text.h"
+#include "state/WellFormedXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,17 +52,11 @@ VornAudioProcessor::VornAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, juce::Identifier (stateTypeName), createParameterLayout())
 {
-    parameters.addParameterListener (dryWetId, this);
-    parameters.addParameterListener (masterGainId, this);
     dryWetValue = parameters.getRawParameterValue (dryWetId);
     masterGainValue = parameters.getRawParameterValue (masterGainId);
 }
 
-VornAudioProcessor::~VornAudioProcessor()
-{
-    parameters.removeParameterListener (dryWetId, this);
-    parameters.removeParameterListener (masterGainId, this);
-}
+VornAudioProcessor::~VornAudioProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout VornAudioProcessor::createParameterLayout()
 {
@@ -114,8 +107,6 @@ void VornAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void VornAudioProcessor::releaseResources() {}
 
-void VornAudioProcessor::parameterChanged (const juce::String&, float) {}
-
 bool VornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
@@ -129,23 +120,7 @@ bool VornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 //==============================================================================
 void VornAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    bandStage1.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    bandStage2.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    bandStage3.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    blueStage.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-    redStage.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-
-    resetFilters();
-
-    *highPassFilters.state = PortableCoefficients::highPass (sampleRate, 120.0f);
-    highPassFilters.prepare ({ sampleRate, static_cast<juce::uint32> (juce::jmax (0, maximumExpectedSamplesPerBlock)), 2 });
-    highPassFilters.reset();
-
-    bandStage1.update (-58.0f);
-    bandStage2.update (100.0f);
-    bandStage3.update (37.0f);
-    blueStage.update (72.0f);
-    redStage.update (51.0f);
+    curve.prepare (sampleRate, maximumExpectedSamplesPerBlock);
 
     dryBuffer.setSize (2, maximumExpectedSamplesPerBlock, false, false, true);
 
@@ -155,63 +130,10 @@ void VornAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     setLatencySamples (0);
 }
 
-void VornAudioProcessor::resetFilters()
-{
-    bandStage1.reset();
-    bandStage2.reset();
-    bandStage3.reset();
-    blueStage.reset();
-    redStage.reset();
-    highPassFilters.reset();
-    highPassS1 = {};
-    highPassS2 = {};
-}
-
 void VornAudioProcessor::useKernelPath (SectionPipeline::Path path)
 {
     jassert (SectionPipeline::canRun (path));
-    for (auto* bank : { &bandStage1.getBank(), &bandStage2.getBank(), &bandStage3.getBank(), &blueStage.getBank(), &redStage.getBank() })
-        bank->setPath (path);
-}
-
-void VornAudioProcessor::processCurveAndHighPass (juce::AudioBuffer<float>& buffer, int numMixedChannels)
-{
-    // The five stages' sections and the high-pass run as one chain through
-    // the kernel: the same operations, in the same order for each section,
-    // as running each stage over the block and then the high-pass, but with
-    // the sections of all of them at work side by side.
-    const std::array<SectionPipeline::Group, 5> groups { bandStage1.getBank().pipelineGroup(), bandStage2.getBank().pipelineGroup(),
-                                                          bandStage3.getBank().pipelineGroup(), blueStage.getBank().pipelineGroup(),
-                                                          redStage.getBank().pipelineGroup() };
-
-    SectionPipeline::Tail highPass;
-    std::copy_n (highPassFilters.state->getRawCoefficients(), 5, highPass.coefficients.begin());
-    highPass.s1 = { &highPassS1[0], &highPassS1[1] };
-    highPass.s2 = { &highPassS2[0], &highPassS2[1] };
-
-    SectionPipeline::Chain chain;
-    chain.numSamples = buffer.getNumSamples();
-    chain.numChannels = bandStage1.getBank().channelsToFilter (buffer);
-    for (auto channel = 0; channel < chain.numChannels; ++channel)
-        chain.samples[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
-    chain.groups = groups.data();
-    chain.numGroups = static_cast<int> (groups.size());
-
-    const auto path = bandStage1.getBank().getPath();
-
-    if (numMixedChannels == chain.numChannels)
-    {
-        chain.tail = &highPass;
-        SectionPipeline::process (path, chain);
-        return;
-    }
-
-    // Only where the host's buffer has channels the mix leaves out.
-    SectionPipeline::process (path, chain);
-    chain.numGroups = 0;
-    chain.numChannels = numMixedChannels;
-    chain.tail = &highPass;
-    SectionPipeline::process (path, chain);
+    curve.setPath (path);
 }
 
 void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -233,10 +155,10 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (auto channel = 0; channel < numMixed; ++channel)
         dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    processCurveAndHighPass (buffer, numMixed);
+    curve.process (buffer, numMixed);
 
     if (isWetSignalPoisoned (buffer, numMixed))
-        resetFilters();
+        curve.reset();
 
     smoothedDryWet.setTargetValue (dryWetValue->load());
     mixDryAndWet (buffer, numMixed);
@@ -379,20 +301,7 @@ void VornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 std::vector<float> VornAudioProcessor::getFilterStates() const
 {
-    std::vector<float> states;
-    for (auto channel = 0; channel < 2; ++channel)
-    {
-        for (const auto* bank : { &bandStage1.getBank(), &bandStage2.getBank(), &bandStage3.getBank(), &blueStage.getBank(), &redStage.getBank() })
-            for (auto section = 0; section < FilterSectionBank::numSections; ++section)
-            {
-                const auto state = bank->getState (channel, section);
-                states.push_back (state.s1);
-                states.push_back (state.s2);
-            }
-        states.push_back (highPassS1[static_cast<size_t> (channel)]);
-        states.push_back (highPassS2[static_cast<size_t> (channel)]);
-    }
-    return states;
+    return curve.getFilterStates();
 }
 
 //==============================================================================

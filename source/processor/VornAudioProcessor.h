@@ -3,16 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "curve/BandStage.h"
-#include "curve/BlueStage.h"
-#include "curve/RedStage.h"
+#include "curve/VornCurve.h"
 
 #include <atomic>
 
 /** The Vorn processor: the curve, the Skimming blend, the Output level, the
     clip flag, the saved state and the A/B setting slots. */
-class VornAudioProcessor : public juce::AudioProcessor,
-                           public juce::AudioProcessorValueTreeState::Listener
+class VornAudioProcessor : public juce::AudioProcessor
 {
 public:
     VornAudioProcessor();
@@ -48,8 +45,6 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-
     int getActiveSlot() const;
     void storeSlot (int slot);
     void switchToSlot (int slot);
@@ -76,11 +71,6 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    using HighPass = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                    juce::dsp::IIR::Coefficients<float>>;
-
-    void processCurveAndHighPass (juce::AudioBuffer<float>& buffer, int numMixedChannels);
-    void resetFilters();
     static bool isWetSignalPoisoned (const juce::AudioBuffer<float>& wet, int numMixedChannels);
     void mixDryAndWet (juce::AudioBuffer<float>& buffer, int numMixedChannels);
     static void mixChannel (const float* dry, float* wet, int numSamples, float mix);
@@ -92,17 +82,8 @@ private:
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
     juce::AudioBuffer<float> dryBuffer;
-    HighPass highPassFilters;
-
-    // The high-pass runs in the section kernel, right after the curve: its
-    // coefficients are highPassFilters' own, its states per channel these.
-    std::array<float, 2> highPassS1 {}, highPassS2 {};
+    VornCurve curve;
     juce::SmoothedValue<float> smoothedDryWet;
-    BandStage bandStage1 { true, 177.0f, -58.0f, 28.0f };
-    BandStage bandStage2 { false, 20000.0f, 100.0f, 52.0f };
-    BandStage bandStage3 { false, 8304.0f, 37.0f, 100.0f };
-    BlueStage blueStage { true, 15.0f, 72.0f, 72.0f };
-    RedStage redStage { false, 29.0f, 51.0f, 68.0f };
     std::atomic<float>* dryWetValue = nullptr;
     std::atomic<float>* masterGainValue = nullptr;
     juce::UndoManager undoManager;

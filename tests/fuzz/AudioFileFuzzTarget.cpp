@@ -2,10 +2,10 @@
 // file is refused with a reason, or reads to its end (or up to a limit)
 // giving numbers, or is caught holding less than it promises; what is
 // accepted renders to finite output.
-#include "AudioFileInput.h"
-#include "AudioWriterFactory.h"
+#include "render/AudioFileInput.h"
+#include "render/AudioWriterFactory.h"
 #include "FuzzTarget.h"
-#include "ProcessorSetup.h"
+#include "render/ProcessorSetup.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "FuzzTarget.h"
-#include "processor/Utf8Text.h"
+#include "state/Utf8Text.h"
 
 #include <cstring>
 

@@ -5,7 +5,6 @@
 # the inputs kept in tests/fuzz (reproducers of found faults, and a slice of
 # each corpus) as ordinary tests.
 set(VORN_FUZZ_DIR "${CMAKE_CURRENT_LIST_DIR}")
-set(VORN_RENDER_DIR "${PROJECT_SOURCE_DIR}/tools/vorn-render")
 
 # Targets that reach Vorn's code in this process.
 set(VORN_FUZZ_LOCAL_TARGETS state readout_text render_options audio_file)
@@ -14,8 +13,8 @@ if(TARGET Vorn_Standalone AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 set(VORN_FUZZ_SOURCES_state StateFuzzTarget.cpp ProcessorChecks.cpp)
 set(VORN_FUZZ_SOURCES_readout_text ReadoutTextFuzzTarget.cpp)
-set(VORN_FUZZ_SOURCES_render_options RenderOptionsFuzzTarget.cpp ${VORN_RENDER_DIR}/RenderOptions.cpp)
-set(VORN_FUZZ_SOURCES_audio_file AudioFileFuzzTarget.cpp ${VORN_RENDER_DIR}/AudioFileInput.cpp ${VORN_RENDER_DIR}/StreamedWavSizes.cpp ${VORN_RENDER_DIR}/ReadWatch.cpp)
+set(VORN_FUZZ_SOURCES_render_options RenderOptionsFuzzTarget.cpp)
+set(VORN_FUZZ_SOURCES_audio_file AudioFileFuzzTarget.cpp)
 set(VORN_FUZZ_SOURCES_standalone_settings StandaloneSettingsFuzzTarget.cpp ProcessorChecks.cpp)
 
 # Targets that load this build's bundles in a host.
@@ -48,12 +47,10 @@ endfunction()
 # What a program running hosted targets needs: JUCE's hosts, the bundles
 # under test (built by this build), the CLAP host and headers.
 function(vorn_fuzz_use_hosts program)
-    # The hosts' programs have none of Vorn's code but its checks of text.
-    foreach(source Utf8Text WellFormedXml StandaloneSettings)
-        target_sources(${program} PRIVATE "${PROJECT_SOURCE_DIR}/source/processor/${source}.cpp")
-    endforeach()
-    target_include_directories(${program} PRIVATE "${VORN_FUZZ_DIR}" "${VORN_FUZZ_DIR}/.." "${PROJECT_SOURCE_DIR}/source")
-    target_link_libraries(${program} PRIVATE vorn_plugin_host)
+    # The hosts' programs have none of Vorn's code but its checks of text,
+    # compiled with their own JUCE.
+    target_include_directories(${program} PRIVATE "${VORN_FUZZ_DIR}" "${VORN_FUZZ_DIR}/..")
+    target_link_libraries(${program} PRIVATE vorn_plugin_host vorn_state)
     target_compile_options(${program} PRIVATE ${VORN_WARNING_FLAGS})
     add_dependencies(${program} Vorn_VST3)
     get_target_property(lv2_uri Vorn JUCE_LV2URI)
@@ -71,7 +68,8 @@ endfunction()
 
 function(vorn_fuzz_use_shared_code program)
     vorn_link_shared_code(${program})
-    target_include_directories(${program} PRIVATE "${VORN_FUZZ_DIR}" "${VORN_RENDER_DIR}")
+    target_link_libraries(${program} PRIVATE vorn_render_core)
+    target_include_directories(${program} PRIVATE "${VORN_FUZZ_DIR}")
 endfunction()
 
 # The replay programs, in every build that has the tests.

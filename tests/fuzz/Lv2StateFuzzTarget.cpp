@@ -6,7 +6,7 @@
 #include "FuzzTarget.h"
 #include "HostedChecks.h"
 #include "HostedPlugin.h"
-#include "processor/StandaloneSettings.h"
+#include "state/Base64Text.h"
 
 namespace
 {
@@ -76,7 +76,7 @@ void run (const std::uint8_t* data, std::size_t size)
     // What reaches the processor, decoded as the wrapper decodes it: without
     // Vorn's tree in it, nothing may change.
     juce::MemoryBlock decoded;
-    if (StandaloneSettings::isDecodableBase64 (stateString)) // the repaired wrapper's rule
+    if (Base64Text::isDecodable (stateString)) // the repaired wrapper's rule
         decoded.fromBase64Encoding (stateString);
     if (! contains (decoded, "OKUVORNSETTINGS"))
         VORN_FUZZ_EXPECT (saved (instance) == before);

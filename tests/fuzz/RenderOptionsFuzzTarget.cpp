@@ -2,7 +2,7 @@
 // the arguments. Either a one-line message comes back, or options that are
 // all within what the tool can do.
 #include "FuzzTarget.h"
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
 #include <cmath>
 

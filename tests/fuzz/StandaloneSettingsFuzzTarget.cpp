@@ -6,7 +6,7 @@
 // the same plug-in state.
 #include "FuzzTarget.h"
 #include "ProcessorChecks.h"
-#include "processor/StandaloneSettings.h"
+#include "formats/StandaloneSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

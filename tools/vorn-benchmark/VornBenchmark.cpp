@@ -5,7 +5,7 @@
 #include "curve/BlueStage.h"
 #include "curve/PortableCoefficients.h"
 #include "curve/RedStage.h"
-#include "curve/SectionPipeline.h"
+#include "curve/kernel/SectionPipeline.h"
 #include "processor/VornAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -59,29 +59,19 @@ void processBlockAtHalfSkimming (benchmark::State& state, Path path)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
-/** The Vorn curve's forty sections and the 120 Hz high-pass, per channel,
-    each a framework filter run over the block before the next one: the
-    structure the processor ran before its section kernel. */
+/** The Vorn curve's forty sections and its high-pass, per channel, each a
+    framework filter run over the block before the next one: the structure
+    the processor ran before its section kernel. */
 std::vector<juce::dsp::IIR::Coefficients<float>::Ptr> curveCoefficients()
 {
-    BandStage band1 (true, 177.0f, -58.0f, 28.0f), band2 (false, 20000.0f, 100.0f, 52.0f), band3 (false, 8304.0f, 37.0f, 100.0f);
-    BlueStage blue (true, 15.0f, 72.0f, 72.0f);
-    RedStage red (false, 29.0f, 51.0f, 68.0f);
+    VornCurve curve;
+    curve.prepare (sampleRate, 512);
 
     std::vector<juce::dsp::IIR::Coefficients<float>::Ptr> coefficients;
-    const auto add = [&] (auto& stage)
-    {
-        stage.prepare (sampleRate, 512);
-        for (const auto& section : stage.getBank().coefficients)
+    for (const auto* bank : curve.banks())
+        for (const auto& section : bank->coefficients)
             coefficients.push_back (new juce::dsp::IIR::Coefficients<float> (*section));
-    };
-    add (band1);
-    add (band2);
-    add (band3);
-    add (blue);
-    add (red);
-    coefficients.push_back (new juce::dsp::IIR::Coefficients<float>());
-    *coefficients.back() = PortableCoefficients::highPass (sampleRate, 120.0f);
+    coefficients.push_back (new juce::dsp::IIR::Coefficients<float> (curve.getHighPassCoefficients()));
     return coefficients;
 }
 

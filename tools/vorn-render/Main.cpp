@@ -1,7 +1,7 @@
-#include "EditorScreenshot.h"
-#include "FileRenderer.h"
-#include "ResponsePlot.h"
-#include "curve/SectionPipeline.h"
+#include "render/EditorScreenshot.h"
+#include "render/FileRenderer.h"
+#include "render/ResponsePlot.h"
+#include "curve/kernel/SectionPipeline.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>

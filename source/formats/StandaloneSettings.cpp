@@ -1,6 +1,7 @@
 #include "StandaloneSettings.h"
-#include "Utf8Text.h"
-#include "WellFormedXml.h"
+#include "state/Base64Text.h"
+#include "state/Utf8Text.h"
+#include "state/WellFormedXml.h"
 
 #include <cstdio>
 #include <cstring>
@@ -57,18 +58,10 @@ bool StandaloneSettings::isReadable (const juce::File& settings)
         }
         // The plug-in's state, in the framework's base64, which trusts the
         // size written before its '.'.
-        if (name == "filterState" && value->hasAttribute ("val") && ! isDecodableBase64 (value->getStringAttribute ("val")))
+        if (name == "filterState" && value->hasAttribute ("val") && ! Base64Text::isDecodable (value->getStringAttribute ("val")))
             return false;
     }
     return true;
-}
-
-bool StandaloneSettings::isDecodableBase64 (const juce::String& text)
-{
-    const auto dot = text.indexOfChar ('.');
-    const auto declaredSize = text.substring (0, dot);
-    return dot > 0 && dot <= 10 && declaredSize.containsOnly ("0123456789")
-        && declaredSize.getLargeIntValue() <= static_cast<juce::int64> (text.length() - dot) * 3 / 4 + 3;
 }
 
 bool StandaloneSettings::setAsideIfDamaged (const juce::File& settings)

@@ -1,6 +1,6 @@
 #include "ClapPluginProxy.h"
 
-#include "VornAudioProcessor.h"
+#include "processor/VornAudioProcessor.h"
 
 #include <algorithm>
 #include <cstring>

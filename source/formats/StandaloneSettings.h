@@ -21,12 +21,6 @@ public:
         text, which would hang the app as it starts. */
     static bool isReadable (const juce::File& settings);
 
-    /** Whether the framework's base64 decoding can take the text: the size
-        it reads before the '.' is one that the characters after it can fill,
-        so that decoding never asks for more memory than that (a damaged size
-        would end the app on a failed allocation). */
-    static bool isDecodableBase64 (const juce::String& text);
-
     /** Moves a file that is not readable aside, to NAME.damaged beside it
         (replacing an older one), so that the app starts with its defaults
         and the user keeps the damaged file. True when it did. */

@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "processor/NumberText.h"
+#include "state/NumberText.h"
 
 #include <cmath>
 
