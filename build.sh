@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
+# shellcheck source=scripts/lib/pins.sh
+. scripts/lib/pins.sh
 
 # Compiler cache entries keyed on paths relative to this checkout: another
 # clone of it reuses them.
@@ -32,7 +34,7 @@ install_bundle "$artefacts/CLAP/Vorn.clap" "$HOME/.clap"
 # Packages of this build: they link this system's libraries, and so run on
 # this system and its release only.
 (cd "$build_dir" && cpack -B packages >/dev/null)
-version=$(head -n 1 VERSION)
+version=$VORN_VERSION
 deb=vorn_${version}_$(dpkg --print-architecture).deb
 tarball=Vorn-${version}-linux-$(uname -m).tar.gz
 

@@ -3,15 +3,16 @@
 # helpers as its submodules. Where no local copy is named or found, it is
 # fetched from its public repository at that commit. Offline builds name one:
 #   -DFETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS=/path/to/tree   an unpacked tree
-#   -DVORN_CLAP_ARCHIVE=/path/to/clap-juce-extensions-51a9359.tar.xz
+#   -DVORN_CLAP_ARCHIVE=/path/to/clap-juce-extensions-COMMIT.tar.xz
 # An archive of that name in VORN_DEPS_DIR (environment) or in a shared/deps
 # folder beside or above the checkout is used without being named. An
 # archive is checked against its SHA-256.
 
 set(VORN_CLAP_REPOSITORY "https://github.com/free-audio/clap-juce-extensions.git")
-set(VORN_CLAP_COMMIT "51a9359315298de632cf44e9d7524940868441e6")
-set(VORN_CLAP_ARCHIVE_NAME "clap-juce-extensions-51a9359.tar.xz")
-set(VORN_CLAP_ARCHIVE_SHA256 "580cc0ac63147cdd4bf7cbd2701ee2d5e651a6540c0719b741df59bc3dfcb805")
+# The commit and the archive are pinned in pins.env.
+set(VORN_CLAP_COMMIT "${VORN_PIN_CLAP_WRAPPER_COMMIT}")
+set(VORN_CLAP_ARCHIVE_NAME "${VORN_PIN_CLAP_WRAPPER_ARCHIVE}")
+set(VORN_CLAP_ARCHIVE_SHA256 "${VORN_PIN_CLAP_WRAPPER_ARCHIVE_SHA256}")
 
 set(VORN_CLAP_ARCHIVE "" CACHE FILEPATH "The CLAP wrapper's archive to build against instead of fetching it")
 if(NOT VORN_CLAP_ARCHIVE AND NOT FETCHCONTENT_SOURCE_DIR_CLAP_JUCE_EXTENSIONS)

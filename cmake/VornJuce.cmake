@@ -2,8 +2,8 @@
 #
 # An installed JUCE (Debian's juce-modules-source, for one) is used when there
 # is one. Where there is none (macOS, Windows, most Linux distributions) the
-# JUCE release below is fetched and built with the project (for MinGW builds
-# JUCE 7.0.5, since JUCE 8 dropped MinGW). Offline builds
+# JUCE release pinned in pins.env is fetched and built with the project (JUCE
+# 8; for MinGW builds JUCE 7, since JUCE 8 dropped MinGW). Offline builds
 # point FetchContent at a local copy instead, in either of two ways:
 #   -DFETCHCONTENT_SOURCE_DIR_JUCE=/path/to/JUCE   an unpacked JUCE tree
 #   -DVORN_JUCE_ARCHIVE=/path/to/juce.tar.xz       a release archive
@@ -12,12 +12,11 @@
 
 set(VORN_JUCE_FETCH_REPOSITORY "https://github.com/juce-framework/JUCE.git")
 if(MINGW)
-    # JUCE 8 no longer builds with MinGW: release 7.0.5, the tag pinned to
-    # its commit (the release Debian packages).
-    set(VORN_JUCE_FETCH_COMMIT "69795dc8e589a9eb5df251b6dd994859bf7b3fab")
+    # JUCE 8 no longer builds with MinGW: release 7.0.5 (the release Debian
+    # packages), its tag pinned to its commit (pins.env).
+    set(VORN_JUCE_FETCH_COMMIT "${VORN_PIN_JUCE7_COMMIT}")
 else()
-    # Release 8.0.12: the tag, pinned to its commit.
-    set(VORN_JUCE_FETCH_COMMIT "29396c22c93392d6738e021b83196283d6e4d850")
+    set(VORN_JUCE_FETCH_COMMIT "${VORN_PIN_JUCE8_COMMIT}")
 endif()
 
 option(VORN_USE_SYSTEM_JUCE "Build against an installed JUCE when one is found" ON)

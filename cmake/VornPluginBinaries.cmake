@@ -5,6 +5,15 @@
 
 include("${CMAKE_CURRENT_LIST_DIR}/VornVst3CommonBackport.cmake")
 
+# Each format's entry points: all that its binary exports on Linux (and, for
+# VST3 and CLAP, on Windows, where the wrappers mark these for export: the
+# VST3 there exports InitDll and ExitDll in place of ModuleEntry and
+# ModuleExit).
+set(VORN_EXPORTS_VST3 GetPluginFactory ModuleEntry ModuleExit)
+set(VORN_EXPORTS_VST3_WINDOWS ExitDll GetPluginFactory InitDll)
+set(VORN_EXPORTS_LV2 lv2_descriptor lv2ui_descriptor)
+set(VORN_EXPORTS_CLAP clap_entry)
+
 # Exports exactly the given symbols from a shared-library target and nothing
 # else. The compiler's hidden visibility already keeps JUCE and Vorn inside;
 # this also keeps in the template code that the C++ standard library's headers
@@ -28,6 +37,36 @@ function(vorn_link_lean target)
         "$<$<CONFIG:Release,MinSizeRel>:LINKER:--strip-all>")
 endfunction()
 
+# The binaries' places inside their bundles and their exports, for the scripts
+# that check a build (source BUILD/plugin-binaries.env), so that none of them
+# spells out a path that depends on the processor or the framework.
+function(vorn_write_plugin_binaries_file shared_code_target)
+    set(content "")
+    if(TARGET ${shared_code_target}_VST3)
+        get_target_property(vst3_dir ${shared_code_target}_VST3 LIBRARY_OUTPUT_DIRECTORY)
+        string(REGEX MATCH "Contents/[^/]+$" vst3_contents "${vst3_dir}")
+        set(vst3_exports ${VORN_EXPORTS_VST3})
+        if(WIN32)
+            set(vst3_exports ${VORN_EXPORTS_VST3_WINDOWS})
+        endif()
+        list(JOIN vst3_exports " " vst3_exports)
+        set(VORN_VST3_IN_BUNDLE "${vst3_contents}/$<TARGET_FILE_NAME:${shared_code_target}_VST3>" PARENT_SCOPE)
+        string(APPEND content "VORN_VST3_IN_BUNDLE=${vst3_contents}/$<TARGET_FILE_NAME:${shared_code_target}_VST3>\n"
+                              "VORN_VST3_EXPORTS=\"${vst3_exports}\"\n")
+    endif()
+    if(TARGET ${shared_code_target}_LV2)
+        list(JOIN VORN_EXPORTS_LV2 " " lv2_exports)
+        set(VORN_LV2_IN_BUNDLE "$<TARGET_FILE_NAME:${shared_code_target}_LV2>" PARENT_SCOPE)
+        string(APPEND content "VORN_LV2_IN_BUNDLE=$<TARGET_FILE_NAME:${shared_code_target}_LV2>\n"
+                              "VORN_LV2_EXPORTS=\"${lv2_exports}\"\n")
+    endif()
+    if(TARGET ${shared_code_target}_CLAP)
+        list(JOIN VORN_EXPORTS_CLAP " " clap_exports)
+        string(APPEND content "VORN_CLAP_EXPORTS=\"${clap_exports}\"\n")
+    endif()
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/plugin-binaries.env" CONTENT "${content}")
+endfunction()
+
 function(vorn_finish_plugin_binaries shared_code_target)
     # GNU ld links both Linux and MinGW binaries; on Windows the plug-in's
     # exports are already only the functions the VST3 wrapper marks for export.
@@ -45,15 +84,19 @@ function(vorn_finish_plugin_binaries shared_code_target)
 
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         if(TARGET ${shared_code_target}_VST3)
-            vorn_export_only(${shared_code_target}_VST3 GetPluginFactory ModuleEntry ModuleExit)
+            vorn_export_only(${shared_code_target}_VST3 ${VORN_EXPORTS_VST3})
         endif()
         if(TARGET ${shared_code_target}_LV2)
-            vorn_export_only(${shared_code_target}_LV2 lv2_descriptor lv2ui_descriptor)
+            vorn_export_only(${shared_code_target}_LV2 ${VORN_EXPORTS_LV2})
         endif()
         if(TARGET ${shared_code_target}_CLAP)
-            vorn_export_only(${shared_code_target}_CLAP clap_entry)
+            vorn_export_only(${shared_code_target}_CLAP ${VORN_EXPORTS_CLAP})
         endif()
     endif()
+
+    vorn_write_plugin_binaries_file(${shared_code_target})
+    set(VORN_VST3_IN_BUNDLE "${VORN_VST3_IN_BUNDLE}" PARENT_SCOPE)
+    set(VORN_LV2_IN_BUNDLE "${VORN_LV2_IN_BUNDLE}" PARENT_SCOPE)
 
     if(TARGET ${shared_code_target}_VST3)
         vorn_backport_vst3_common(backport_include_dir)

@@ -28,6 +28,8 @@
 set -euo pipefail
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 cd "$checkout"
+# shellcheck source=scripts/lib/pins.sh
+. scripts/lib/pins.sh
 # A launcher from the environment would wrap the root's compilers in the
 # host's ccache, JUCE's nested build of its helper tool included.
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
@@ -204,7 +206,9 @@ build_inside() {
         --target Vorn_VST3 Vorn_LV2 Vorn_CLAP Vorn_Standalone vorn-render vorn-load-check vorn_package_files
 
     local artefacts=$checkout/$build/Vorn_artefacts/Release
-    local vst3=$artefacts/VST3/Vorn.vst3/Contents/$processor-linux/Vorn.so lv2=$artefacts/LV2/Vorn.lv2/libVorn.so
+    # shellcheck source=/dev/null
+    . "$checkout/$build/plugin-binaries.env"
+    local vst3=$artefacts/VST3/Vorn.vst3/$VORN_VST3_IN_BUNDLE lv2=$artefacts/LV2/Vorn.lv2/$VORN_LV2_IN_BUNDLE
     local clap=$artefacts/CLAP/Vorn.clap
     local app=$artefacts/Standalone/Vorn render=$checkout/$build/tools/vorn-render
     echo "What each binary asks of the system (allowed: $program_libraries, glibc $glibc_baseline):"
@@ -213,9 +217,9 @@ build_inside() {
     check_binary_needs "$clap" "$plugin_libraries"
     check_binary_needs "$app" "$program_libraries"
     check_binary_needs "$render" "$program_libraries"
-    check_exports "$vst3" "GetPluginFactory ModuleEntry ModuleExit"
-    check_exports "$lv2" "lv2_descriptor lv2ui_descriptor"
-    check_exports "$clap" "clap_entry"
+    check_exports "$vst3" "$VORN_VST3_EXPORTS"
+    check_exports "$lv2" "$VORN_LV2_EXPORTS"
+    check_exports "$clap" "$VORN_CLAP_EXPORTS"
 
     local depends
     depends=$(package_depends "$processor" "$build" "$vst3" "$lv2" "$clap" "$app" "$render")
@@ -234,7 +238,7 @@ release() {
         "$checkout/scripts/release.sh" __build "$processor" "$root" "$juce"
 
     local version deb tarball packages=build-release-$processor/packages
-    version=$(head -n 1 VERSION)
+    version=$VORN_VERSION
     deb=vorn_${version}_$(debian_architecture_of "$processor").deb
     tarball=Vorn-$version-linux-$processor.tar.gz
     mkdir -p dist
@@ -255,8 +259,8 @@ main() {
     local extra=()
     [[ " ${processors[*]} " == *" aarch64 "* ]] && extra+=(qemu-user)
     scripts/install-deps.sh debootstrap ${extra[@]+"${extra[@]}"}
-    # shellcheck source=scripts/deps.sh
-    source scripts/deps.sh
+    # shellcheck source=scripts/lib/juce-archives.sh
+    source scripts/lib/juce-archives.sh
     local juce root
     juce=$(juce7_tree)
     root=$(build_root)
@@ -271,8 +275,8 @@ build_targets() {
     shift
     local build=build-release-$processor root juce
     [ -f "$build/CMakeCache.txt" ] || { echo "No $build/: run scripts/release.sh $processor first." >&2; exit 1; }
-    # shellcheck source=scripts/deps.sh
-    source scripts/deps.sh
+    # shellcheck source=scripts/lib/juce-archives.sh
+    source scripts/lib/juce-archives.sh
     juce=$(juce7_tree)
     root=$(build_root)
     scripts/debian-root.sh run "$root" --bind "$checkout" --bind "$juce" --self --host -- \

@@ -58,8 +58,8 @@ common_options=(-DCMAKE_BUILD_TYPE=Release -DVORN_WARNINGS_AS_ERRORS=ON)
 
 step() { printf '\n== %s ==\n' "$*"; }
 
-# shellcheck source=scripts/deps.sh
-source scripts/deps.sh
+# shellcheck source=scripts/lib/juce-archives.sh
+source scripts/lib/juce-archives.sh
 
 # Configures and builds the given targets, keeping the log; fails on any
 # warning in Vorn's own code (they are errors there) and reports the count of
@@ -140,8 +140,10 @@ check_juce8() {
     # calls and the binaries' exports.
     reference_hosts
     local artefacts="$root/build-juce8/Vorn_artefacts/Release"
-    (cd build && VORN_HOSTED_VST3="$artefacts/VST3/Vorn.vst3/Contents/x86_64-linux/Vorn.so" \
-        VORN_HOSTED_LV2="$artefacts/LV2/Vorn.lv2/libVorn.so" VORN_HOSTED_CLAP="$artefacts/CLAP/Vorn.clap" \
+    # shellcheck source=/dev/null
+    . build-juce8/plugin-binaries.env
+    (cd build && VORN_HOSTED_VST3="$artefacts/VST3/Vorn.vst3/$VORN_VST3_IN_BUNDLE" \
+        VORN_HOSTED_LV2="$artefacts/LV2/Vorn.lv2/$VORN_LV2_IN_BUNDLE" VORN_HOSTED_CLAP="$artefacts/CLAP/Vorn.clap" \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
 }
 
@@ -282,7 +284,7 @@ make_reference_renders() {
 # release's arm64 libraries.
 try_arm64_downloads() {
     local suite=$1 renders=$2 uri=$3 version deb tarball work libraries
-    version=$(head -n 1 VERSION)
+    version=$VORN_VERSION
     deb=$root/dist/vorn_${version}_arm64.deb
     tarball=$root/dist/Vorn-$version-linux-aarch64.tar.gz
     libraries=$(arm64_libraries_root "$suite")
@@ -318,11 +320,13 @@ try_arm64_downloads() {
     done
     echo "  the package's, the tarball's and the installed vorn-render: the same bits as the x86-64 README build's"
     local prefix
+    # shellcheck source=/dev/null
+    . build-release-aarch64/plugin-binaries.env
     for prefix in "$work/deb/usr/lib/vst3" "$unpacked"; do
-        "${run[@]}" "$load_check" vst3 "$prefix/Vorn.vst3/Contents/aarch64-linux/Vorn.so" | sed 's/^/  /'
+        "${run[@]}" "$load_check" vst3 "$prefix/Vorn.vst3/$VORN_VST3_IN_BUNDLE" | sed 's/^/  /'
     done
     for prefix in "$work/deb/usr/lib/lv2" "$unpacked"; do
-        "${run[@]}" "$load_check" lv2 "$prefix/Vorn.lv2/libVorn.so" "$uri" | sed 's/^/  /'
+        "${run[@]}" "$load_check" lv2 "$prefix/Vorn.lv2/$VORN_LV2_IN_BUNDLE" "$uri" | sed 's/^/  /'
     done
     for prefix in "$work/deb/usr/lib/clap" "$unpacked"; do
         "${run[@]}" "$load_check" clap "$prefix/Vorn.clap" | sed 's/^/  /'
@@ -358,7 +362,7 @@ check_linux_release() {
     wait_for_download_roots
 
     local suite version uri
-    version=$(head -n 1 VERSION)
+    version=$VORN_VERSION
     uri=$(lv2_uri)
     for suite in "${download_x86_suites[@]}"; do
         on_suite "$suite" try_x86_downloads "$suite" "$version" "$uri" "$renders"
@@ -374,8 +378,10 @@ check_linux_release() {
     rm -rf "$unpacked"
     dpkg-deb -x "dist/vorn_${version}_amd64.deb" "$unpacked"
     reference_hosts
-    (cd build && VORN_HOSTED_VST3="$unpacked/usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so" \
-        VORN_HOSTED_LV2="$unpacked/usr/lib/lv2/Vorn.lv2/libVorn.so" VORN_HOSTED_CLAP="$unpacked/usr/lib/clap/Vorn.clap" \
+    # shellcheck source=/dev/null
+    . build-release-x86_64/plugin-binaries.env
+    (cd build && VORN_HOSTED_VST3="$unpacked/usr/lib/vst3/Vorn.vst3/$VORN_VST3_IN_BUNDLE" \
+        VORN_HOSTED_LV2="$unpacked/usr/lib/lv2/Vorn.lv2/$VORN_LV2_IN_BUNDLE" VORN_HOSTED_CLAP="$unpacked/usr/lib/clap/Vorn.clap" \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L host -E StandaloneApp)
 }
 
@@ -401,7 +407,7 @@ run_in_readme_root() {
     local folder=$1 archive
     shift
     local deps_options=()
-    if archive=$(find_deps_archive clap-juce-extensions-51a9359.tar.xz 2>/dev/null); then
+    if archive=$(find_deps_archive "$CLAP_WRAPPER_ARCHIVE" 2>/dev/null); then
         deps_options=(--bind "$(dirname "$archive")" --env "VORN_DEPS_DIR=$(dirname "$archive")")
     fi
     scripts/debian-root.sh run "$folder" "${deps_options[@]}" -- /bin/bash -c "cd '$root' && $*"
@@ -483,7 +489,7 @@ check_windows_dll() {
 # the licences and a short README.
 package_windows() {
     local build=$1 version stage zip
-    version=$(head -n 1 VERSION)
+    version=$VORN_VERSION
     stage="$build/package/Vorn-$version-windows-x64"
     zip="$root/dist/Vorn-$version-windows-x64.zip"
     rm -rf "$build/package" "$zip"
@@ -531,8 +537,10 @@ check_windows() {
     cmp "$compare/hosted.wav" "$compare/linux.wav" && echo "hosted Windows VST3 = Linux vorn-render: identical"
     cmp "$compare/windows.wav" "$compare/linux.wav" && echo "Windows vorn-render = Linux vorn-render: identical"
 
-    check_windows_dll "$build/Vorn_artefacts/Release/VST3/Vorn.vst3/Contents/x86_64-win/Vorn.vst3" "ExitDll GetPluginFactory InitDll"
-    check_windows_dll "$build/Vorn_artefacts/Release/CLAP/Vorn.clap" "clap_entry"
+    # shellcheck source=/dev/null
+    . "$build/plugin-binaries.env"
+    check_windows_dll "$build/Vorn_artefacts/Release/VST3/Vorn.vst3/$VORN_VST3_IN_BUNDLE" "$VORN_VST3_EXPORTS"
+    check_windows_dll "$build/Vorn_artefacts/Release/CLAP/Vorn.clap" "$VORN_CLAP_EXPORTS"
     package_windows "$build"
     stop_wine
     trap - EXIT

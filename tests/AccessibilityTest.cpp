@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P (Panel, AccessibilityTest, testing::Values (
     AccessibleCase { "buttonA", 6, Role::button, "Setting A", "Active" },
     AccessibleCase { "buttonB", 7, Role::button, "Setting B", "Not active" },
     AccessibleCase { "logoHotSpot", 8, Role::hyperlink, "OKU Laboratories web site", nullptr },
-    AccessibleCase { "versionHotSpot", 9, Role::staticText, "OKU Laboratories Vorn v2.2.2", nullptr }),
+    AccessibleCase { "versionHotSpot", 9, Role::staticText, "OKU Laboratories Vorn v" VORN_VERSION_STRING, nullptr }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 struct OpenPanel

@@ -91,7 +91,7 @@ const ChildCase children[] {
     { "buttonA", { 177, 16, 36, 24 }, "Setting A. Switch between A and B to compare two settings." },
     { "buttonB", { 217, 16, 36, 24 }, "Setting B. Switch between A and B to compare two settings." },
     { "logoHotSpot", { 30, 11, 71, 34 }, "okulaboratories.com" },
-    { "versionHotSpot", { 300, 12, 100, 36 }, "OKU Laboratories Vorn v2.2.2" },
+    { "versionHotSpot", { 300, 12, 100, 36 }, "OKU Laboratories Vorn v" VORN_VERSION_STRING },
 };
 
 TEST (Editor, EveryChildSitsAtItsPlaceInTheStackingOrderWithItsTooltip)
@@ -431,7 +431,7 @@ TEST (EditorHotSpots, TheLogoOpensTheWebSiteAndTheCaptionOnlyShowsTheVersion)
 
     EXPECT_EQ (logo->getTooltip(), "okulaboratories.com");
     EXPECT_EQ (logo->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
-    EXPECT_EQ (version->getTooltip(), "OKU Laboratories Vorn v2.2.2");
+    EXPECT_EQ (version->getTooltip(), "OKU Laboratories Vorn v" VORN_VERSION_STRING);
 
     logo->mouseUp (gui_test::mouseEvent (*logo, {}));
     EXPECT_EQ (opened, juce::StringArray { "https://okulaboratories.com" });

@@ -48,7 +48,7 @@ std::string scratchFolder (const std::string& name)
 // JUCE 8 and later describe the module in a file beside the binary, for
 // hosts that scan without loading it.
 const std::set<std::string> vst3Bundle = [] {
-    std::set<std::string> files { "Vorn.vst3/Contents/x86_64-linux/Vorn.so" };
+    std::set<std::string> files { "Vorn.vst3/" VORN_VST3_IN_BUNDLE };
     if (VORN_JUCE_MAJOR_VERSION >= 8)
         files.insert ("Vorn.vst3/Contents/Resources/moduleinfo.json");
     return files;
@@ -83,7 +83,7 @@ TEST (DebianPackage, InstallsTheBundlesProgramsMenuEntryAndDocumentsAndNothingEl
 {
     EXPECT_EQ (filesUnder (packageRoot), debianPackageFiles());
 
-    EXPECT_EQ (outputOf ("stat -c %A '" + packageRoot + "/usr/bin/vorn' '" + packageRoot + "/usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so'"),
+    EXPECT_EQ (outputOf ("stat -c %A '" + packageRoot + "/usr/bin/vorn' '" + packageRoot + "/usr/lib/vst3/Vorn.vst3/" VORN_VST3_IN_BUNDLE "'"),
                "-rwxr-xr-x\n-rw-r--r--\n");
     const auto copyright = outputOf ("cat '" + packageRoot + "/usr/share/doc/vorn/copyright'");
     for (const auto* licence : { "License: GPL-3+", "/usr/share/common-licenses/GPL-3", "License: OFL-1.1", "SIL OPEN FONT LICENSE Version 1.1" })
@@ -106,7 +106,7 @@ std::set<std::string> neededLibraries (const std::string& binary)
 TEST (DebianPackage, DependsExactlyOnThePackagesOfTheLibrariesItsBinariesLink)
 {
     std::set<std::string> needed;
-    for (const auto* binary : { "usr/bin/vorn", "usr/bin/vorn-render", "usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so", "usr/lib/lv2/Vorn.lv2/libVorn.so" })
+    for (const auto* binary : { "usr/bin/vorn", "usr/bin/vorn-render", "usr/lib/vst3/Vorn.vst3/" VORN_VST3_IN_BUNDLE, "usr/lib/lv2/Vorn.lv2/libVorn.so" })
         needed.merge (neededLibraries (packageRoot + "/" + binary));
     EXPECT_EQ (needed.count ("libjack.so.0"), 0u);
 
@@ -235,7 +235,7 @@ TEST_F (TarballInstall, SystemInstallGoesUnderItsPrefixAndUninstallsCompletely)
     ASSERT_EQ (installed.exitCode, 0) << installed.output;
 
     const auto files = filesUnder (prefix);
-    for (const auto* path : { "lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so", "lib/lv2/Vorn.lv2/manifest.ttl", "lib/clap/Vorn.clap", "bin/vorn", "bin/vorn-render",
+    for (const auto* path : { "lib/vst3/Vorn.vst3/" VORN_VST3_IN_BUNDLE, "lib/lv2/Vorn.lv2/manifest.ttl", "lib/clap/Vorn.clap", "bin/vorn", "bin/vorn-render",
                               "share/applications/vorn.desktop", "share/icons/hicolor/256x256/apps/vorn.png", "share/man/man1/vorn.1" })
         EXPECT_EQ (files.count (path), 1u) << path;
     EXPECT_TRUE (filesUnder (home + "/").size() == files.size()) << "the system install wrote outside its prefix";

@@ -67,7 +67,7 @@ const FaceCase faces[] {
       "Output level in dB.\nDrag or scroll to adjust, hold Shift for fine control, double-click for 0 dB.\n"
       "Setting A. Switch between A and B to compare two settings.\n"
       "Double-click to type a value\nLights when the output peaks near 0 dBFS. Click to clear.\n"
-      "okulaboratories.com OKU Laboratories Vorn v2.2.2" },
+      "okulaboratories.com OKU Laboratories Vorn v" VORN_VERSION_STRING },
 };
 
 class SharedFontsFaceTest : public testing::TestWithParam<FaceCase> {};

@@ -2,12 +2,14 @@
 # finds their archives and unpacks them once, checked, outside the checkout.
 #
 # The archives are looked for in VORN_DEPS_DIR, then in a shared/deps folder
-# beside or above the checkout; they are unpacked into VORN_JUCE_CACHE
+# beside or above the checkout; they are unpacked into VORN_CACHE
 # (~/.cache/vorn), so that every clone's builds find them at the same path
-# and hit the same compiler cache.
+# and hit the same compiler cache. The versions and checksums are pins.env's.
 
-deps_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-juce_cache=${VORN_JUCE_CACHE:-$HOME/.cache/vorn}
+deps_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+juce_cache=${VORN_CACHE:-$HOME/.cache/vorn}
+# shellcheck source=scripts/lib/pins.sh
+. "$deps_checkout/scripts/lib/pins.sh"
 
 find_deps_archive() {
     local name=$1 dir
@@ -48,5 +50,5 @@ juce_tree() {
     echo "$tree"
 }
 
-juce8_tree() { juce_tree 8.0.12 dea08092c76d847be552a50247c99bd2ecffbfe6d84bb234aeb329630d00b2c8 29396c22c93392d6738e021b83196283d6e4d850; }
-juce7_tree() { juce_tree 7.0.5 1b8d56b1d9ce690ad4869003f00e7c297a78ed6105826226a6c6578ceb8b825f 69795dc8e589a9eb5df251b6dd994859bf7b3fab; }
+juce8_tree() { juce_tree "$JUCE8_VERSION" "$JUCE8_ARCHIVE_SHA256" "$JUCE8_COMMIT"; }
+juce7_tree() { juce_tree "$JUCE7_VERSION" "$JUCE7_ARCHIVE_SHA256" "$JUCE7_COMMIT"; }
