@@ -29,6 +29,27 @@ string(REPLACE "\n" "\n " ofl " ${ofl}")
 string(REGEX REPLACE "\n [ \t]*\n" "\n .\n" ofl "${ofl}")
 string(REGEX REPLACE "\n [ \t]*\n" "\n .\n" VORN_OFL_TEXT "${ofl}")
 
+# The terms the framework gives the binaries: JUCE 7 is used under the GPLv3;
+# JUCE 8 is licensed under the AGPLv3, which then covers the binaries as a
+# whole. (Debian's JUCE 9, on Debian testing, is stated as its package states it.)
+if(JUCE_FOUND)
+    set(juce_origin "Debian's juce-modules-source")
+else()
+    set(juce_origin "the upstream release")
+endif()
+if(VORN_JUCE_MAJOR_VERSION LESS 8)
+    set(VORN_JUCE_LICENCE_COMMENT "The programs and plug-ins are built against JUCE ${VORN_JUCE_MAJOR_VERSION} (${juce_origin}),
+ which is used under the GNU General Public License, version 3.")
+elseif(VORN_JUCE_MAJOR_VERSION EQUAL 8)
+    set(VORN_JUCE_LICENCE_COMMENT "The programs and plug-ins are built against JUCE 8 (${juce_origin}),
+ which is licensed under the GNU Affero General Public License, version 3:
+ Vorn's own code below stays GPL-3+, and the binaries as a whole are
+ covered by the AGPL-3.")
+else()
+    set(VORN_JUCE_LICENCE_COMMENT "The programs and plug-ins are built against JUCE ${VORN_JUCE_MAJOR_VERSION} (${juce_origin}),
+ under the terms its own copyright file states; Vorn's own code below is GPL-3+.")
+endif()
+
 # The processor as users name it, for the tarball's README.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     set(VORN_PROCESSOR_NAME "arm64")
