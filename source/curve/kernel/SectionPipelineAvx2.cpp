@@ -1,10 +1,9 @@
 // The AVX2 path, compiled with AVX2 target flags in this file only; it runs
 // only where the processor reports AVX2. Contraction is off as everywhere: no
 // fused multiply-add, even though most processors with AVX2 have them.
-#include "SectionPipeline.h"
+#include "PipelineSteps.h"
 
 #if defined (__AVX2__)
- #include <algorithm>
  #include <immintrin.h>
 
 namespace
@@ -57,26 +56,11 @@ public:
 
     void run()
     {
-        const auto n = chain.numSamples;
-        const auto lag = SectionPipeline::lagOf (numRegisters, hasTail);
-        const auto steps = n + lag;
-
-        // Bit g of the window is set while lane g has a sample to work on
-        // (SectionPipeline::workingLanes); each step moves it up one lane.
-        auto working = SectionPipeline::workingLanes (0, n);
-        auto t = 0;
-        for (; t < std::min (lag, steps); ++t, working = working << 1 | (t < n ? 1u : 0u))
-            step<true> (t, working);
-        for (; t < n; ++t)
-            step<false> (t, ~0ull);
-        working = SectionPipeline::workingLanes (t, n);
-        for (; t < steps; ++t, working <<= 1)
-            step<true> (t, working);
-
+        runSteps (*this, chain.numSamples, SectionPipeline::lagOf (numRegisters, hasTail));
         keepStates();
     }
 
-private:
+    /** One step of every lane (runSteps). */
     template <bool partial>
     inline void step (int t, uint64_t working)
     {
@@ -151,6 +135,7 @@ private:
         }
     }
 
+private:
     static float topLane (__m256 v)
     {
         alignas (32) float lanes[8];

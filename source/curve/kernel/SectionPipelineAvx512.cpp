@@ -1,7 +1,7 @@
 // The AVX-512 path, compiled with AVX-512 target flags in this file only; it
 // runs only where the processor reports AVX-512F. Contraction is off as
 // everywhere: no fused multiply-add, even though the processor has them.
-#include "SectionPipeline.h"
+#include "PipelineSteps.h"
 
 #if defined (__AVX512F__)
  #if defined (__GNUC__) && ! defined (__clang__) && __GNUC__ < 13
@@ -9,7 +9,6 @@
   // variables (its bug 105593, fixed in GCC 13).
   #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
  #endif
- #include <algorithm>
  #include <immintrin.h>
 
 namespace
@@ -56,32 +55,11 @@ public:
 
     void run()
     {
-        const auto n = chain.numSamples;
-        const auto lag = SectionPipeline::lagOf (numRegisters, hasTail);
-        const auto steps = n + lag;
-
-        // Bit g of the window is set while lane g has a sample to work on
-        // (SectionPipeline::workingLanes); each step moves it up one lane.
-        auto working = SectionPipeline::workingLanes (0, n);
-        auto t = 0;
-        for (; t < std::min (lag, steps); ++t, working = working << 1 | (t < n ? 1u : 0u))
-            step<true> (t, working);
-        for (; t < n; ++t)
-            step<false> (t, ~0ull);
-        working = SectionPipeline::workingLanes (t, n);
-        for (; t < steps; ++t, working <<= 1)
-            step<true> (t, working);
-
+        runSteps (*this, chain.numSamples, SectionPipeline::lagOf (numRegisters, hasTail));
         keepStates();
     }
 
-private:
-    static __m512 bothChannels (const float* left, const float* right)
-    {
-        const auto low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
-        return _mm512_castpd_ps (_mm512_insertf64x4 (low, _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
-    }
-
+    /** One step of every lane (runSteps). */
     template <bool partial>
     inline void step (int t, uint64_t working)
     {
@@ -133,6 +111,13 @@ private:
             if (t >= SectionPipeline::lagOf (numRegisters, false))
                 writeOutput (t - SectionPipeline::lagOf (numRegisters, false), y[numRegisters - 1], 7, 15);
         }
+    }
+
+private:
+    static __m512 bothChannels (const float* left, const float* right)
+    {
+        const auto low = _mm512_castps_pd (_mm512_castps256_ps512 (_mm256_loadu_ps (left)));
+        return _mm512_castpd_ps (_mm512_insertf64x4 (low, _mm256_castps_pd (_mm256_loadu_ps (right)), 1));
     }
 
     inline void writeOutput (int sample, __m512 v, int leftLane, int rightLane)

@@ -1,10 +1,9 @@
 // The baseline path: SSE2 on x86-64 (which every x86-64 processor has), NEON
 // on ARM, plain C++ elsewhere. Compiled with floating-point contraction off:
 // a fused multiply-add would round differently from the framework's filter.
-#include "SectionPipeline.h"
+#include "PipelineSteps.h"
 
 #include <array>
-#include <algorithm>
 #include <cstdint>
 
 #if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -152,7 +151,7 @@ struct Lanes
 
 /** One step of every lane: the framework's arithmetic, in its order. */
 template <bool everyLaneWorks>
-inline void step (const Coefficients& k, Lanes& p, float input, Mask workingLow, Mask workingHigh)
+inline void stepLanes (const Coefficients& k, Lanes& p, float input, Mask workingLow, Mask workingHigh)
 {
     const auto xl = shiftIn (input, p.yl);
     const auto xh = shiftAcross (p.yl, p.yh);
@@ -185,54 +184,64 @@ inline void step (const Coefficients& k, Lanes& p, float input, Mask workingLow,
     }
 }
 
-constexpr int lag = 7; // the last section's lane runs seven samples behind the first
-
-/** Lane k works at step t on sample t - k, when that sample is in the block. */
-std::array<bool, 4> workingLanes (int t, int firstLane, int numSamples)
-{
-    std::array<bool, 4> on {};
-    for (auto i = 0; i < 4; ++i)
-        on[static_cast<size_t> (i)] = t - (firstLane + i) >= 0 && t - (firstLane + i) < numSamples;
-    return on;
-}
-
+/** One group's eight sections for one or two channels over a block, the
+    last section's lane seven samples behind the first. */
 template <size_t numChannels>
-void run (const SectionPipeline::Terms& terms, std::array<Lanes, numChannels>& lanes, int numSamples)
+class BaselinePass
 {
-    const Coefficients k (terms);
-    const auto fullFrom = lag, fullTo = numSamples; // steps in which every lane works
-
-    const auto partialStep = [&] (int t)
+public:
+    BaselinePass (const SectionPipeline::Terms& terms, std::array<Lanes, numChannels>& lanesToUse, int numSamplesToUse)
+        : k (terms), lanes (lanesToUse), numSamples (numSamplesToUse)
     {
-        const auto low = makeMask (workingLanes (t, 0, numSamples));
-        const auto high = makeMask (workingLanes (t, 4, numSamples));
+    }
+
+    void run()
+    {
+        runSteps (*this, numSamples, lag);
 
         for (auto& p : lanes)
+            p.keepState();
+    }
+
+    /** One step of every lane (runSteps). */
+    template <bool partial>
+    inline void step (int t, uint64_t working)
+    {
+        if constexpr (partial)
         {
-            step<false> (k, p, t < numSamples ? p.channel.samples[t] : 0.0f, low, high);
-            if (t >= lag)
+            const auto low = laneMask (working), high = laneMask (working >> 4);
+
+            for (auto& p : lanes)
+            {
+                stepLanes<false> (k, p, t < numSamples ? p.channel.samples[t] : 0.0f, low, high);
+                if (t >= lag)
+                    p.channel.samples[t - lag] = topLane (p.yh);
+            }
+        }
+        else
+        {
+            for (auto& p : lanes)
+            {
+                stepLanes<true> (k, p, p.channel.samples[t], none, none);
                 p.channel.samples[t - lag] = topLane (p.yh);
+            }
         }
-    };
+    }
 
-    auto t = 0;
-    for (; t < std::min (fullFrom, numSamples + lag); ++t)
-        partialStep (t);
+private:
+    static constexpr int lag = SectionPipeline::lagOf (1, false);
 
-    const auto none = makeMask ({});
-    for (; t < fullTo; ++t)
-        for (auto& p : lanes)
-        {
-            step<true> (k, p, p.channel.samples[t], none, none);
-            p.channel.samples[t - lag] = topLane (p.yh);
-        }
+    /** Lanes 0-3 of the working bits. */
+    static Mask laneMask (uint64_t working)
+    {
+        return makeMask ({ (working & 1u) != 0, (working & 2u) != 0, (working & 4u) != 0, (working & 8u) != 0 });
+    }
 
-    for (; t < numSamples + lag; ++t)
-        partialStep (t);
-
-    for (auto& p : lanes)
-        p.keepState();
-}
+    const Coefficients k;
+    std::array<Lanes, numChannels>& lanes;
+    const int numSamples;
+    const Mask none = makeMask ({});
+};
 } // namespace
 
 void SectionPipeline::processBaseline (const Chain& chain)
@@ -247,12 +256,12 @@ void SectionPipeline::processBaseline (const Chain& chain)
         {
             std::array<Lanes, 2> lanes { Lanes ({ chain.samples[0], group.s1[0], group.s2[0] }),
                                          Lanes ({ chain.samples[1], group.s1[1], group.s2[1] }) };
-            run (group.terms, lanes, chain.numSamples);
+            BaselinePass<2> (group.terms, lanes, chain.numSamples).run();
         }
         else
         {
             std::array<Lanes, 1> lanes { Lanes ({ chain.samples[0], group.s1[0], group.s2[0] }) };
-            run (group.terms, lanes, chain.numSamples);
+            BaselinePass<1> (group.terms, lanes, chain.numSamples).run();
         }
     }
 
