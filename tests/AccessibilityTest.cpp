@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 // What a screen reader finds on the panel. The framework gives components
 // accessibility handlers only in a window, so each panel here is put on the
 // desktop (the test script's virtual display).

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 using namespace processor_test;
 
 namespace

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <stdexcept>
 
+using namespace vorn;
+using namespace vorn::render;
+
 // The built Vorn.clap in the suite's own CLAP host: what a CLAP host sees of
 // it, its sound against vorn-render's and the VST3's, its parameters and
 // state, and its state refusals.

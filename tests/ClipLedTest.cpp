@@ -5,6 +5,8 @@
 
 #include <thread>
 
+using namespace vorn;
+
 using namespace gui_test;
 using vorn::gui::ClipLed;
 

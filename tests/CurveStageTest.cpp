@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+using namespace vorn;
+
 using namespace curve_test;
 
 namespace

@@ -9,18 +9,18 @@ namespace curve_test
 {
 /** The kernel paths built for this architecture; the wide x86 ones are
     skipped by the tests where the processor lacks them. */
-inline std::vector<SectionPipeline::Path> pathsOfThisArchitecture()
+inline std::vector<vorn::SectionPipeline::Path> pathsOfThisArchitecture()
 {
    #if defined (__x86_64__) || defined (_M_X64)
-    return { SectionPipeline::Path::sse2, SectionPipeline::Path::avx2, SectionPipeline::Path::avx512 };
+    return { vorn::SectionPipeline::Path::sse2, vorn::SectionPipeline::Path::avx2, vorn::SectionPipeline::Path::avx512 };
    #else
-    return { SectionPipeline::widestPath() };
+    return { vorn::SectionPipeline::widestPath() };
    #endif
 }
 
 /** Magnitude in dB of a bank's eight sections in series, from the coefficients
     the sections really hold. */
-inline double bankMagnitudeDb (const FilterSectionBank& bank, double frequency, double rate)
+inline double bankMagnitudeDb (const vorn::FilterSectionBank& bank, double frequency, double rate)
 {
     double magnitude = 1.0;
 

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+using namespace vorn;
+
 namespace
 {
 struct OpenEditor

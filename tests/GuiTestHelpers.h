@@ -58,12 +58,12 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     int begins = 0, ends = 0;
 };
 
-inline juce::RangedAudioParameter& parameter (VornAudioProcessor& processor, const char* id)
+inline juce::RangedAudioParameter& parameter (vorn::VornAudioProcessor& processor, const char* id)
 {
     return *processor.parameters.getParameter (id);
 }
 
-inline float plainValue (VornAudioProcessor& processor, const char* id)
+inline float plainValue (vorn::VornAudioProcessor& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue (id)->load();
 }
@@ -79,7 +79,7 @@ struct BoundKnob
     ~BoundKnob() { attachment.reset(); }
 
     const char* id;
-    VornAudioProcessor processor;
+    vorn::VornAudioProcessor processor;
     vorn::gui::Knob knob;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     GestureCounter gestures { parameter (processor, id) };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 namespace
 {
 juce::RangedAudioParameter& parameter (VornAudioProcessor& processor, const char* id)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn::render;
+
 // Loads the plug-in bundles that this build produced through JUCE's own hosts,
 // the way a DAW would, and checks what a host sees.
 namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace

@@ -6,16 +6,16 @@
 
 namespace processor_test
 {
-inline void setPlainValue (VornAudioProcessor& processor, const char* id, float plainValue)
+inline void setPlainValue (vorn::VornAudioProcessor& processor, const char* id, float plainValue)
 {
     auto* parameter = processor.parameters.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-inline void setSkimming (VornAudioProcessor& processor, float fraction) { setPlainValue (processor, "DryWetParam", fraction); }
-inline void setOutputDb (VornAudioProcessor& processor, float decibels) { setPlainValue (processor, "MasterGainParam", decibels); }
+inline void setSkimming (vorn::VornAudioProcessor& processor, float fraction) { setPlainValue (processor, "DryWetParam", fraction); }
+inline void setOutputDb (vorn::VornAudioProcessor& processor, float decibels) { setPlainValue (processor, "MasterGainParam", decibels); }
 
-inline void useLayout (VornAudioProcessor& processor, const juce::AudioChannelSet& set)
+inline void useLayout (vorn::VornAudioProcessor& processor, const juce::AudioChannelSet& set)
 {
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
@@ -33,7 +33,7 @@ inline juce::AudioBuffer<float> noise (int channels, int samples, int seed, floa
     return buffer;
 }
 
-inline void process (VornAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+inline void process (vorn::VornAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
@@ -46,13 +46,13 @@ struct ReferenceWetPath
 {
     explicit ReferenceWetPath (double rate, int blockSize)
     {
-        VornCurve curve;
+        vorn::VornCurve curve;
         curve.prepare (rate, blockSize);
         for (const auto* bank : curve.banks())
             stages.push_back (*bank);
 
         juce::dsp::IIR::Coefficients<float>::Ptr coefficients (new juce::dsp::IIR::Coefficients<float>());
-        *coefficients = PortableCoefficients::highPass (rate, 120.0f);
+        *coefficients = vorn::PortableCoefficients::highPass (rate, 120.0f);
         for (auto& filter : highPass)
         {
             filter.coefficients = coefficients;
@@ -72,7 +72,7 @@ struct ReferenceWetPath
         }
     }
 
-    std::vector<FilterSectionBank> stages;
+    std::vector<vorn::FilterSectionBank> stages;
     std::array<juce::dsp::IIR::Filter<float>, 2> highPass;
 };
 } // namespace processor_test

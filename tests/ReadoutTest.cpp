@@ -9,6 +9,8 @@
 
 #include <optional>
 
+using namespace vorn;
+
 using namespace gui_test;
 using vorn::gui::Readout;
 using Unit = vorn::gui::Readout::Unit;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 using namespace processor_test;
 
 namespace

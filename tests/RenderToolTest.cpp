@@ -20,6 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace vorn;
+using namespace vorn::render;
+
 // Runs the built vorn-render program as a user would and checks its files
 // against the processor run in this process.
 namespace

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+using namespace vorn;
+
 // The section bank's kernel against the framework's own filters: five banks
 // of eight sections (forty per channel) in series, every output sample and
 // every state after every block compared bit for bit.

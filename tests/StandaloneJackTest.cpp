@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 
+using namespace vorn;
+
 // The Standalone app in a JACK graph, end to end: a private JACK server on
 // its dummy driver, the app set to JACK through the settings file it keeps,
 // a fixed stereo file played into its inputs and its outputs recorded, bit

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vorn;
+
 // The Standalone's settings file, checked before the app reads it: what the
 // app writes is read, damage that would hang or end the app is set aside.
 namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace vorn;
+
 using namespace processor_test;
 
 namespace

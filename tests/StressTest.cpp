@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace vorn;
+
 using namespace processor_test;
 
 namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace vorn;
+
 // Bytes that may become the framework's strings, and those that must not.
 namespace
 {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace vorn;
+
 // What the framework's XML reader may be given: everything a saved state or
 // a settings file holds, and none of the damage that hangs that reader.
 namespace

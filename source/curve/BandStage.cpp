@@ -1,5 +1,7 @@
 #include "BandStage.h"
 
+namespace vorn
+{
 BandStage::BandStage (bool doubled, float baseFrequencyToUse, float value, float percent)
     : CurveStage (doubled, value, percent),
       baseFrequency (baseFrequencyToUse)
@@ -51,3 +53,4 @@ void BandStage::update (float newValue)
 
     bank.refreshCoefficients();
 }
+} // namespace vorn

@@ -2,6 +2,8 @@
 
 #include "CurveStage.h"
 
+namespace vorn
+{
 /** A curve stage whose sections sit at fixed multiples of a base frequency:
     the base carries the full level, the multiples weighted shares of it. */
 class BandStage : public CurveStage
@@ -16,3 +18,4 @@ private:
 
     float baseFrequency;
 };
+} // namespace vorn

@@ -1,5 +1,7 @@
 #include "BlueStage.h"
 
+namespace vorn
+{
 BlueStage::BlueStage (bool doubled, float keyToUse, float value, float percent)
     : CurveStage (doubled, value, percent),
       key (keyToUse)
@@ -90,3 +92,4 @@ void BlueStage::update (float newValue)
 
     bank.refreshCoefficients();
 }
+} // namespace vorn

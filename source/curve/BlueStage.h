@@ -2,6 +2,8 @@
 
 #include "CurveStage.h"
 
+namespace vorn
+{
 /** The fourth curve stage: a table row chosen by its key gives the base
     frequency and the Q values; the sections sit at fixed multiples of the base
     and anything above 20 kHz is parked flat. */
@@ -18,3 +20,4 @@ private:
     float key;
     float baseFrequency = 0.0f;
 };
+} // namespace vorn

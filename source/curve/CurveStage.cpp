@@ -1,5 +1,7 @@
 #include "CurveStage.h"
 
+namespace vorn
+{
 CurveStage::CurveStage (bool doubledToUse, float valueToUse, float percent)
     : doubled (doubledToUse),
       value (valueToUse),
@@ -34,3 +36,4 @@ float CurveStage::levelOf (float newValue) const noexcept
 
     return level;
 }
+} // namespace vorn

@@ -2,6 +2,8 @@
 
 #include "FilterSectionBank.h"
 
+namespace vorn
+{
 /** What the curve's stages have in common: a bank of eight sections set from
     one value and a weight, and a table row chosen when the stage is prepared.
     Each stage places its sections by its own rules in update(). */
@@ -36,3 +38,4 @@ protected:
     const float weight;
     FilterSectionBank bank;
 };
+} // namespace vorn

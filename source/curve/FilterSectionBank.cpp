@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace vorn
+{
 namespace
 {
 // Coefficients (b0, b1, b2, a0, a1, a2) of a section that passes audio unchanged.
@@ -119,3 +121,4 @@ void FilterSectionBank::process (juce::AudioBuffer<float>& buffer)
 
     SectionPipeline::process (path, chain);
 }
+} // namespace vorn

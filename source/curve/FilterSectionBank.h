@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace vorn
+{
 /** Eight second-order peak sections in series, for up to two channels. Every
     curve stage owns one bank and fills in its frequencies, Q values and gains;
     the bank turns them into coefficients and runs them.
@@ -103,3 +105,4 @@ private:
     int preparedChannels = 0;
     SectionPipeline::Path path = SectionPipeline::Path::scalar;
 };
+} // namespace vorn

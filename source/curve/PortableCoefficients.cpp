@@ -1,5 +1,7 @@
 #include "PortableCoefficients.h"
 
+namespace vorn
+{
 namespace
 {
 std::array<float, 6> roundedToFloat (const std::array<double, 6>& coefficients)
@@ -21,3 +23,4 @@ std::array<float, 6> PortableCoefficients::highPass (double sampleRate, float fr
 {
     return roundedToFloat (juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, frequency));
 }
+} // namespace vorn

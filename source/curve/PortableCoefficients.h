@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace vorn
+{
 /** The framework's peak and high-pass coefficients (b0, b1, b2, a0, a1, a2),
     computed in double precision and rounded to float.
 
@@ -22,3 +24,4 @@ public:
     static std::array<float, 6> peak (double sampleRate, float frequency, float q, float gainDb);
     static std::array<float, 6> highPass (double sampleRate, float frequency);
 };
+} // namespace vorn

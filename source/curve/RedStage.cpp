@@ -1,5 +1,7 @@
 #include "RedStage.h"
 
+namespace vorn
+{
 RedStage::RedStage (bool doubled, float keyToUse, float value, float percent)
     : CurveStage (doubled, value, percent),
       key (keyToUse)
@@ -68,3 +70,4 @@ void RedStage::update (float newValue)
 
     bank.refreshCoefficients();
 }
+} // namespace vorn

@@ -2,6 +2,8 @@
 
 #include "CurveStage.h"
 
+namespace vorn
+{
 /** The last curve stage: a table row chosen by its key gives the base
     frequency, a gain multiplier and the Q values; multiples above 24 kHz are
     made flat. */
@@ -19,3 +21,4 @@ private:
     float baseFrequency = 0.0f;
     float gainMultiplier = 0.0f;
 };
+} // namespace vorn

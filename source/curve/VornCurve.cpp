@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vorn
+{
 VornCurve::VornCurve()
     : highPass (new juce::dsp::IIR::Coefficients<float>())
 {
@@ -110,3 +112,4 @@ std::vector<float> VornCurve::getFilterStates() const
     }
     return states;
 }
+} // namespace vorn

@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+namespace vorn
+{
 /** The Vorn curve: its five stages in processing order, each with the values
     that fix it, then the 120 Hz high-pass, run as one chain through the
     section kernel for up to two channels. */
@@ -63,3 +65,4 @@ private:
     juce::dsp::IIR::Coefficients<float>::Ptr highPass;
     std::array<float, 2> highPassS1 {}, highPassS2 {};
 };
+} // namespace vorn

@@ -3,6 +3,8 @@
 #include "gui/GuiConstants.h"
 #include "processor/VornAudioProcessor.h"
 
+namespace vorn
+{
 namespace
 {
 const juce::String webSiteHost (VORN_WEBSITE_HOST);
@@ -223,3 +225,4 @@ void VornAudioProcessorEditor::paint (juce::Graphics& g)
 }
 
 void VornAudioProcessorEditor::resized() {}
+} // namespace vorn

@@ -10,6 +10,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace vorn
+{
 class VornAudioProcessor;
 
 /** Vorn's window: a fixed 430 x 300 panel drawn in Vorn's own look. */
@@ -73,3 +75,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessorEditor)
 };
+} // namespace vorn

@@ -7,6 +7,8 @@
 // The wrapper's own entry, renamed when its source is compiled.
 extern "C" const clap_plugin_entry vorn_wrapped_clap_entry;
 
+namespace vorn
+{
 namespace
 {
 const clap_plugin_factory* wrappedFactory()
@@ -53,5 +55,6 @@ const clap_plugin* ClapEntry::createPlugin (const clap_plugin_factory*, const cl
     const auto* plugin = factory->create_plugin (factory, host, pluginId);
     return plugin != nullptr ? ClapPluginProxy::wrap (plugin, host) : nullptr;
 }
+} // namespace vorn
 
-extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry { CLAP_VERSION_INIT, &ClapEntry::init, &ClapEntry::deinit, &ClapEntry::getFactory };
+extern "C" CLAP_EXPORT const clap_plugin_entry clap_entry { CLAP_VERSION_INIT, &vorn::ClapEntry::init, &vorn::ClapEntry::deinit, &vorn::ClapEntry::getFactory };

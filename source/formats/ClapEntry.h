@@ -2,6 +2,8 @@
 
 #include <clap/clap.h>
 
+namespace vorn
+{
 /** Vorn's CLAP entry point, exported as clap_entry: the CLAP wrapper's entry
     (compiled under another name) with its plug-in factory in front, so that
     every plug-in it makes reaches the host through a ClapPluginProxy. */
@@ -19,3 +21,4 @@ private:
 
     static const clap_plugin_factory pluginFactory;
 };
+} // namespace vorn

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace vorn
+{
 namespace
 {
 // A state far larger than any Vorn writes is refused before it is read in full.
@@ -214,3 +216,4 @@ bool ClapPluginProxy::valueToText (const clap_plugin* plugin, clap_id id, double
     }
     return true;
 }
+} // namespace vorn

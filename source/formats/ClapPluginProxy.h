@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace vorn
+{
 /** What a CLAP host holds of a Vorn instance: the CLAP wrapper's plug-in,
     with parts of three extensions answered here.
 
@@ -58,3 +60,4 @@ private:
     const clap_plugin* wrapped;
     const clap_host* host;
 };
+} // namespace vorn

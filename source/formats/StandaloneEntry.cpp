@@ -9,7 +9,7 @@ juce::JUCEApplicationBase* juce_CreateApplication();
 
 extern "C" JUCE_MAIN_FUNCTION
 {
-    StandaloneSettings::setAsideIfDamaged (StandaloneSettings::file());
+    vorn::StandaloneSettings::setAsideIfDamaged (vorn::StandaloneSettings::file());
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+namespace vorn
+{
 juce::PropertiesFile::Options StandaloneSettings::options()
 {
     juce::PropertiesFile::Options options;
@@ -78,3 +80,4 @@ bool StandaloneSettings::setAsideIfDamaged (const juce::File& settings)
                   settings.getFullPathName().toRawUTF8(), aside.getFileName().toRawUTF8());
     return true;
 }
+} // namespace vorn

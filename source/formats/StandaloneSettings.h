@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace vorn
+{
 /** The Standalone app's settings file (its audio device setup and the
     plug-in's state between runs), kept where and as the framework's
     Standalone app keeps it, and the check it passes before the app reads it. */
@@ -26,3 +28,4 @@ public:
         and the user keeps the damaged file. True when it did. */
     static bool setAsideIfDamaged (const juce::File& settings);
 };
+} // namespace vorn

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vorn
+{
 namespace
 {
 const juce::String dryWetId { "DryWetParam" };
@@ -401,8 +403,10 @@ void VornAudioProcessor::setZoomPercent (int percent)
         parameters.state.setProperty ("zoom", percent, nullptr);
 }
 
+} // namespace vorn
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VornAudioProcessor();
+    return new vorn::VornAudioProcessor();
 }

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace vorn
+{
 /** The Vorn processor: the curve, the Skimming blend, the Output level, the
     clip flag, the saved state and the A/B setting slots. */
 class VornAudioProcessor : public juce::AudioProcessor
@@ -94,3 +96,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornAudioProcessor)
 };
+} // namespace vorn

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace vorn::render
+{
 std::unique_ptr<AudioFileInput> AudioFileInput::open (juce::AudioFormatManager& formats, const juce::File& file)
 {
     for (auto* format : formats)
@@ -177,3 +179,4 @@ juce::int64 AudioFileInput::countFramesPresent (juce::int64 blockStart, int bloc
     }
     return blockStart + blockLength;
 }
+} // namespace vorn::render

@@ -8,6 +8,8 @@
 #include <memory>
 #include <variant>
 
+namespace vorn::render
+{
 /** Audio read as vorn-render reads it: through the framework's readers, with
     a watch over the bytes, so that a file holding less than its header
     promises, or data that cannot be decoded to the end, is told apart from
@@ -66,3 +68,4 @@ private:
     ReadWatch& watch;
     bool sizesFromLength;
 };
+} // namespace vorn::render

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace vorn::render
+{
 /** Makes audio file writers through whichever interface the framework in use
     offers: JUCE 8.0.9 replaced the writer factory taking a raw stream and
     loose settings with one taking an owned stream and an options object. */
@@ -28,3 +30,4 @@ public:
 #endif
     }
 };
+} // namespace vorn::render

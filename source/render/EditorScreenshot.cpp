@@ -2,6 +2,8 @@
 
 #include "ProcessorSetup.h"
 
+namespace vorn::render
+{
 namespace
 {
 /** Runs the message loop long enough for every editor timer (the slowest
@@ -39,3 +41,4 @@ juce::Image EditorScreenshot::take (const Settings& settings)
     processor.editorBeingDeleted (editor.get());
     return snapshot;
 }
+} // namespace vorn::render

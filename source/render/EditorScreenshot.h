@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace vorn::render
+{
 /** Vorn's editor as a host would show it, drawn off screen: a real processor
     with the given settings, its real editor, its timers run once. */
 struct EditorScreenshot
@@ -19,3 +21,4 @@ struct EditorScreenshot
     /** 430 x 300 pixels times the zoom and the scale, drawn at both. */
     static juce::Image take (const Settings&);
 };
+} // namespace vorn::render

@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace vorn::render
+{
 namespace
 {
 juce::String displayName (const juce::File& file)
@@ -165,3 +167,4 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     summary.frames = totalSamples;
     return summary;
 }
+} // namespace vorn::render

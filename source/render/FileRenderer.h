@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace vorn::render
+{
 /** Runs an audio file through the Vorn processor block by block, as a host
     does, and writes the result through a temporary file beside the target. */
 class FileRenderer
@@ -26,3 +28,4 @@ public:
 
     static std::variant<Summary, juce::String> render (const RenderOptions& options, const ProgressCallback& progress);
 };
+} // namespace vorn::render

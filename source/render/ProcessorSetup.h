@@ -2,6 +2,8 @@
 
 #include "processor/VornAudioProcessor.h"
 
+namespace vorn::render
+{
 /** Sets a processor up as a host would before playback: layout and
     parameters first, then preparation, so audio starts without a glide. */
 inline void setUpProcessor (VornAudioProcessor& processor, int numChannels, double sampleRate, int blockSize,
@@ -24,3 +26,4 @@ inline void setUpProcessor (VornAudioProcessor& processor, int numChannels, doub
     setPlain ("MasterGainParam", outputDb);
     processor.prepareToPlay (sampleRate, blockSize);
 }
+} // namespace vorn::render

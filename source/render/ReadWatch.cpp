@@ -1,5 +1,7 @@
 #include "ReadWatch.h"
 
+namespace vorn::render
+{
 ReadWatch::ReadWatch (std::unique_ptr<juce::InputStream> sourceToRead)
     : source (std::move (sourceToRead))
 {
@@ -32,3 +34,4 @@ int ReadWatch::read (void* destBuffer, int maxBytesToRead)
 
     return got;
 }
+} // namespace vorn::render

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace vorn::render
+{
 /** Passes an audio file's bytes to its reader and notices when the reader
     asks for bytes the file does not have. The readers fill what is missing
     with silence and report success, so this is how a file that ends before
@@ -38,3 +40,4 @@ private:
     bool watching = false, starved = false;
     Reads reads = Reads::exact;
 };
+} // namespace vorn::render

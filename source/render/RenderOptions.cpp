@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace vorn::render
+{
 namespace
 {
 std::optional<double> parseNumber (const juce::String& text)
@@ -185,3 +187,4 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
     options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[1]);
     return options;
 }
+} // namespace vorn::render

@@ -5,6 +5,8 @@
 #include <optional>
 #include <variant>
 
+namespace vorn::render
+{
 /** What the command line asks vorn-render to do. */
 struct RenderOptions
 {
@@ -30,3 +32,4 @@ struct RenderOptions
 
     static juce::String usage();
 };
+} // namespace vorn::render

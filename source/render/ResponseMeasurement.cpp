@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace vorn::render
+{
 std::vector<float> ResponseMeasurement::impulseSpectrum (double sampleRate, float skimmingPercent, int fftOrder)
 {
     constexpr int blockSize = 512;
@@ -55,3 +57,4 @@ std::vector<ResponseMeasurement::Point> ResponseMeasurement::measure (double sam
 
     return points;
 }
+} // namespace vorn::render

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace vorn::render
+{
 /** The magnitude response of the processor itself: an impulse through
     processBlock and an FFT of what comes out. */
 class ResponseMeasurement
@@ -21,3 +23,4 @@ public:
     /** The magnitude spectrum (linear) of the processor's impulse response. */
     static std::vector<float> impulseSpectrum (double sampleRate, float skimmingPercent, int fftOrder);
 };
+} // namespace vorn::render

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vorn::render
+{
 namespace
 {
 void drawGrid (juce::Graphics& g, juce::Rectangle<float> area)
@@ -121,3 +123,4 @@ juce::Image ResponsePlot::draw (const std::vector<ResponseMeasurement::Point>& p
     drawLegend (g, area, skimmingPercent);
     return image;
 }
+} // namespace vorn::render

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace vorn::render
+{
 /** Draws a measured response as a picture in the plug-in's colours. */
 class ResponsePlot
 {
@@ -28,3 +30,4 @@ public:
 
     static juce::Image draw (const std::vector<ResponseMeasurement::Point>& points, double sampleRate, float skimmingPercent);
 };
+} // namespace vorn::render

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vorn::render
+{
 namespace
 {
 bool isStreamingMark (juce::uint32 size)
@@ -114,3 +116,4 @@ int StreamedWavSizes::read (void* destBuffer, int maxBytesToRead)
     }
     return count;
 }
+} // namespace vorn::render

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+namespace vorn::render
+{
 /** A WAV file written as a stream, by a writer that could not seek back to
     fill in its sizes: its RIFF or data chunk size says 0xFFFFFFFF (ffmpeg),
     0x7FFFF000 (sox and arecord writing to a pipe) or 0, and its audio runs
@@ -45,3 +47,4 @@ private:
     std::unique_ptr<juce::InputStream> source;
     Size sizes[2];
 };
+} // namespace vorn::render

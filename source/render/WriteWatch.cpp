@@ -1,5 +1,7 @@
 #include "WriteWatch.h"
 
+namespace vorn::render
+{
 WriteWatch::WriteWatch (juce::FileOutputStream& destinationToWrite, bool& failedFlag)
     : destination (destinationToWrite),
       failed (failedFlag)
@@ -27,3 +29,4 @@ bool WriteWatch::write (const void* dataToWrite, size_t numberOfBytes)
     failed = failed || ! ok || destination.getStatus().failed();
     return ok;
 }
+} // namespace vorn::render

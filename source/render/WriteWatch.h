@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace vorn::render
+{
 /** Passes a writer's bytes on to a file stream the caller keeps, and sets
     the caller's flag when a write, seek or flush fails: the audio writers
     drop such failures when they rewrite their headers as they close, and
@@ -20,3 +22,4 @@ private:
     juce::FileOutputStream& destination;
     bool& failed;
 };
+} // namespace vorn::render

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace vorn
+{
 /** The framework's base64 text ("SIZE.CHARACTERS"), as its MemoryBlock
     writes it and as saved states and settings files carry it. */
 class Base64Text
@@ -13,3 +15,4 @@ public:
         would end the process on a failed allocation). */
     static bool isDecodable (const juce::String& text);
 };
+} // namespace vorn

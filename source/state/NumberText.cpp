@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vorn
+{
 size_t NumberText::plainNumberLength (const char* text)
 {
     const auto* position = text;
@@ -58,3 +60,4 @@ std::optional<double> NumberText::whole (const juce::String& text)
         return std::nullopt;
     return leading (text);
 }
+} // namespace vorn

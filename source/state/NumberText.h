@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace vorn
+{
 /** Numbers read from text that comes from outside (saved states, typed
     values, command lines), in the one decimal form the framework writes,
     whatever the locale. The framework's own number reading overflows on
@@ -25,3 +27,4 @@ private:
     /** The length in bytes of the number at the start, 0 for none. */
     static size_t plainNumberLength (const char* text);
 };
+} // namespace vorn

@@ -1,5 +1,7 @@
 #include "Utf8Text.h"
 
+namespace vorn
+{
 bool Utf8Text::isStrict (const char* text, std::size_t length)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*> (text);
@@ -48,3 +50,4 @@ bool Utf8Text::isStrict (const char* text, std::size_t length)
     }
     return true;
 }
+} // namespace vorn

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace vorn
+{
 /** Checks bytes before they become the framework's strings. The framework
     builds a string from any bytes it is told are UTF-8, and then measures
     and copies it by rules that such bytes may break (an over-long zero, say,
@@ -14,3 +16,4 @@ public:
         forms, no surrogates, nothing beyond U+10FFFF, and no zero byte. */
     static bool isStrict (const char* text, std::size_t length);
 };
+} // namespace vorn

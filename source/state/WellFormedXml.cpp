@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vorn
+{
 namespace
 {
 bool isNameStart (unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80; }
@@ -227,3 +229,4 @@ bool WellFormedXml::check (const char* textToCheck, std::size_t length, int maxD
             return false;
     }
 }
+} // namespace vorn

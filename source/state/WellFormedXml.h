@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace vorn
+{
 /** A strict check of XML text before the framework's XML reader sees it.
     That reader does not come to an end on some malformed text (an element
     whose attributes break off, say), and it recurses once per level of
@@ -19,3 +21,4 @@ public:
         most maxDepth elements deep. */
     static bool check (const char* text, std::size_t length, int maxDepth = 32);
 };
+} // namespace vorn

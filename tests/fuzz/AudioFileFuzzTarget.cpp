@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+using namespace vorn;
+using namespace vorn::render;
+
 namespace
 {
 using namespace vorn::fuzz;

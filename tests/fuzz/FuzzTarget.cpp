@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+using namespace vorn;
+
 namespace vorn::fuzz
 {
 std::vector<Target>& targets()

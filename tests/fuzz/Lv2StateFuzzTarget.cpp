@@ -8,6 +8,8 @@
 #include "HostedPlugin.h"
 #include "state/Base64Text.h"
 
+using namespace vorn;
+
 namespace
 {
 using namespace vorn::fuzz;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace vorn;
+
 namespace vorn::fuzz::processor_checks
 {
 namespace

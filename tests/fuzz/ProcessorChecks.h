@@ -8,20 +8,20 @@ namespace vorn::fuzz::processor_checks
 {
 /** The settings a session had before the input arrived: neither the
     defaults nor the extremes, slot B active, both slots stored, zoomed. */
-void setKnownSettings (VornAudioProcessor& processor);
+void setKnownSettings (vorn::VornAudioProcessor& processor);
 
-juce::MemoryBlock saved (VornAudioProcessor& processor);
+juce::MemoryBlock saved (vorn::VornAudioProcessor& processor);
 
 /** Both parameters finite and in range (normalised and plain, as the audio
     thread reads them), slot A or B, a zoom step. */
-void expectSettingsInRange (VornAudioProcessor& processor);
+void expectSettingsInRange (vorn::VornAudioProcessor& processor);
 
 /** Saving, loading what was saved and saving again gives the same bytes. */
-void expectSavedStateIsAFixedPoint (VornAudioProcessor& processor);
+void expectSavedStateIsAFixedPoint (vorn::VornAudioProcessor& processor);
 
 /** A block of audio after the input comes out finite. */
 void expectFiniteOutput (juce::AudioProcessor& processor, int numChannels);
 
 /** Every check that follows a state load. */
-void expectSoundAfterLoad (VornAudioProcessor& processor);
+void expectSoundAfterLoad (vorn::VornAudioProcessor& processor);
 } // namespace vorn::fuzz::processor_checks

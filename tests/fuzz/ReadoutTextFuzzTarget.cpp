@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace vorn;
+
 namespace
 {
 using namespace vorn::fuzz;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace vorn::render;
+
 namespace
 {
 using namespace vorn::fuzz;

@@ -14,6 +14,8 @@
 #include <dlfcn.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+using namespace vorn;
+
 namespace
 {
 using namespace vorn::fuzz;

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace vorn;
+
 namespace
 {
 using namespace vorn::fuzz;

@@ -14,6 +14,8 @@
 #include <map>
 #include <optional>
 
+using namespace vorn;
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

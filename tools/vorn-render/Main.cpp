@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace vorn;
+using namespace vorn::render;
+
 namespace
 {
 std::atomic<bool> interrupted { false };
@@ -31,7 +34,7 @@ bool showProgress (double proportion)
     return ! interrupted;
 }
 
-int render (const RenderOptions& options)
+int renderFile (const RenderOptions& options)
 {
     const auto onTerminal = isatty (fileno (stderr)) != 0;
     const auto result = FileRenderer::render (options, [onTerminal] (double p) { return onTerminal ? showProgress (p) : ! interrupted; });
@@ -161,7 +164,7 @@ int main (int argc, char** argv)
         case RenderOptions::Mode::plot:     return plot (options);
         case RenderOptions::Mode::screenshot: return screenshot (options);
         case RenderOptions::Mode::response: return response (options);
-        case RenderOptions::Mode::render:   return render (options);
+        case RenderOptions::Mode::render:   return renderFile (options);
     }
 
     return 0;

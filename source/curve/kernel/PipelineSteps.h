@@ -8,6 +8,8 @@
 // Included only by the kernel's paths, each compiled with its own
 // instruction-set flags: what is here has internal linkage, so that no path
 // ever calls another path's copy of it.
+namespace vorn
+{
 namespace
 {
 /** Runs a pass of the pipeline over a block, step by step: while it fills (the
@@ -33,3 +35,4 @@ inline void runSteps (Pass& pass, int numSamples, int lag)
         pass.template step<true> (t, working);
 }
 } // namespace
+} // namespace vorn

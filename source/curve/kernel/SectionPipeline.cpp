@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vorn
+{
 // Every path snaps its states to zero at the end of each block, as the
 // framework's filters do, on every processor (PortableSnapToZero.h).
 #if ! JUCE_DSP_ENABLE_SNAP_TO_ZERO
@@ -215,3 +217,4 @@ void SectionPipeline::snapStates (const Chain& chain)
         }
     }
 }
+} // namespace vorn

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace vorn
+{
 /** Runs second-order sections in series over a block, the way a chain of
     juce::dsp::IIR::Filter<float> does, but sample by sample with the sections
     in vector lanes: lane k works on section k one sample behind lane k - 1.
@@ -105,3 +107,4 @@ private:
     static void processTailAlone (const Chain&);
     static void snapStates (const Chain&);
 };
+} // namespace vorn

@@ -6,6 +6,8 @@
 #if defined (__AVX2__)
  #include <immintrin.h>
 
+namespace vorn
+{
 namespace
 {
 /** One register holds eight sections of one channel. A pass runs a few groups
@@ -223,7 +225,11 @@ void SectionPipeline::processAvx2 (const Chain& chain)
     else
         hasTail ? runPass<1, true> (chain, group) : runPass<1, false> (chain, group);
 }
+} // namespace vorn
 
 #else
+namespace vorn
+{
 void SectionPipeline::processAvx2 (const Chain& chain) { processBaseline (chain); }
+} // namespace vorn
 #endif

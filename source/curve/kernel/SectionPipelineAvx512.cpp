@@ -11,6 +11,8 @@
  #endif
  #include <immintrin.h>
 
+namespace vorn
+{
 namespace
 {
 /** One register holds eight sections of both channels: lanes 0-7 the left
@@ -204,7 +206,11 @@ void SectionPipeline::processAvx512 (const Chain& chain)
         default: break; // no groups: the caller runs the tail alone
     }
 }
+} // namespace vorn
 
 #else
+namespace vorn
+{
 void SectionPipeline::processAvx512 (const Chain& chain) { processBaseline (chain); }
+} // namespace vorn
 #endif

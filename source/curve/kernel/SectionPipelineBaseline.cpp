@@ -14,6 +14,8 @@
  #define VORN_PIPELINE_NEON 1
 #endif
 
+namespace vorn
+{
 namespace
 {
 //==============================================================================
@@ -267,3 +269,4 @@ void SectionPipeline::processBaseline (const Chain& chain)
 
     processTailAlone (chain);
 }
+} // namespace vorn
