@@ -7,6 +7,10 @@ script; it is released with Vorn's source under the project's licence."""
 import math
 import pathlib
 import struct
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "lib"))
+from wav import pcm_wav  # noqa: E402
 
 RATE, FRAMES, CHANNELS = 48000, 24000, 2
 state = 12345
@@ -25,9 +29,6 @@ for i in range(FRAMES):
         sample = max(-(2**23), min(2**23 - 1, round(value * 2**23)))
         frames += struct.pack("<i", sample)[:3]
 
-header = b"RIFF" + struct.pack("<I", 36 + len(frames)) + b"WAVE"
-header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, CHANNELS, RATE, RATE * CHANNELS * 3, CHANNELS * 3, 24)
-header += b"data" + struct.pack("<I", len(frames))
 target = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "render-check-input.wav"
-target.write_bytes(header + bytes(frames))
+target.write_bytes(pcm_wav(RATE, CHANNELS, 24, frames))
 print(target)

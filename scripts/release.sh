@@ -9,6 +9,9 @@
 # scripts/release.sh build PROCESSOR TARGET...
 #     builds further targets (the tests, say) in that processor's release
 #     build folder, build-release-PROCESSOR/, made by a release run before
+# scripts/release.sh windows BUILD-FOLDER
+#     packs the Windows download, dist/Vorn-<version>-windows-x64.zip, from a
+#     MinGW build (scripts/test-ports.sh windows builds, tests and packs it)
 #
 # The binaries are built in a Debian 11 root (scripts/debian-root.sh), with
 # its GCC 10 against its glibc 2.31, the arm64 ones with its cross compiler,
@@ -70,8 +73,8 @@ write_if_changed() {
     fi
 }
 
-# Writes the wrappers that run the root's tools and a CMake toolchain file
-# naming them, for one processor.
+# Writes the wrappers that run the root's tools, for one processor; the
+# toolchain file that names them is cmake/toolchains/debian-build-root.cmake.
 write_toolchain() {
     local processor=$1 root=$2 build=$3
     local tools=$checkout/$build/toolchain triplet
@@ -109,31 +112,6 @@ EOF
         printf '#!/bin/sh\nexec "$(dirname "$0")/run" %s "$@"\n' "${tool#*:}" | write_if_changed "$tools/${tool%%:*}"
     done
     chmod +x "$tools"/*
-
-    {
-        echo "# The Debian 11 root's compilers and tools for $processor, run inside the root."
-        if [ "$processor" != "$(uname -m)" ]; then
-            echo "set(CMAKE_SYSTEM_NAME Linux)"
-            echo "set(CMAKE_SYSTEM_PROCESSOR $processor)"
-            echo "set(CMAKE_LIBRARY_ARCHITECTURE $triplet)"
-            echo "set(CMAKE_CROSSCOMPILING_EMULATOR qemu-$processor -L $root)"
-        fi
-        echo "set(CMAKE_C_COMPILER $tools/cc)"
-        echo "set(CMAKE_CXX_COMPILER $tools/c++)"
-        for tool in ar ranlib strip nm objcopy objdump readelf; do
-            echo "set(CMAKE_${tool^^} $tools/$tool CACHE FILEPATH \"\")"
-        done
-        echo "set(PKG_CONFIG_EXECUTABLE $tools/pkg-config CACHE FILEPATH \"\")"
-        echo "# No run path into the root's folder: the binaries find their libraries where"
-        echo "# the system keeps them, in the root as on a user's machine."
-        echo "set(CMAKE_SKIP_RPATH ON)"
-        echo "# Libraries, headers and packages from the root only; programs from the host."
-        echo "set(CMAKE_FIND_ROOT_PATH $root)"
-        echo "set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)"
-        echo "set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)"
-        echo "set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)"
-        echo "set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)"
-    } | write_if_changed "$tools/toolchain.cmake"
 }
 
 # The dependencies of the Debian package, read off its binaries by the
@@ -198,7 +176,10 @@ build_inside() {
     local build=build-release-$processor
     write_toolchain "$processor" "$root" "$build"
 
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$checkout/$build/toolchain/toolchain.cmake" \
+    local cross=OFF
+    [ "$processor" = "$(uname -m)" ] || cross=ON
+    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$checkout/cmake/toolchains/debian-build-root.cmake" \
+        -DVORN_ROOT="$root" -DVORN_ROOT_TOOLS="$checkout/$build/toolchain" -DVORN_ROOT_PROCESSOR="$processor" -DVORN_ROOT_CROSS=$cross \
         -DCMAKE_BUILD_TYPE=Release -DVORN_PORTABLE=ON -DVORN_WARNINGS_AS_ERRORS=ON \
         -DVORN_USE_CCACHE=OFF -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= \
         -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$juce" -DVORN_BUILD_BENCHMARKS=OFF
@@ -283,8 +264,31 @@ build_targets() {
         cmake --build "$build" --parallel "$(nproc)" --target "$@"
 }
 
+# Vorn-<version>-windows-x64.zip in dist/, from a MinGW build folder (the
+# windows port check's, which tests it first): the VST3 bundle, the CLAP, the
+# Standalone, the licences and a short README.
+package_windows() {
+    local build=$1 version stage zip
+    version=$VORN_VERSION
+    stage="$build/package/Vorn-$version-windows-x64"
+    zip="$checkout/dist/Vorn-$version-windows-x64.zip"
+    rm -rf "$build/package" "$zip"
+    mkdir -p "$stage/fonts" "$checkout/dist"
+    cp -r "$build/Vorn_artefacts/Release/VST3/Vorn.vst3" "$stage/"
+    cp "$build/Vorn_artefacts/Release/CLAP/Vorn.clap" "$stage/"
+    cp "$build/Vorn_artefacts/Release/Standalone/Vorn.exe" "$stage/"
+    cp LICENSE "$stage/LICENSE.txt"
+    cp resources/fonts/OFL-*.txt "$stage/fonts/"
+    cp resources/windows/README.txt "$stage/"
+    (cd "$build/package" && cmake -E tar cf "$zip" --format=zip "Vorn-$version-windows-x64")
+    echo "$zip ($(du -k "$zip" | cut -f1) KiB):"
+    cmake -E tar tvf "$zip"
+}
+
+
 case "${1:-}" in
     __build) shift; build_inside "$@" ;;
     build) shift; build_targets "$@" ;;
+    windows) shift; package_windows "$@" ;;
     *) main "$@" ;;
 esac

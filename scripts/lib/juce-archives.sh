@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that build against upstream releases kept offline:
 # finds their archives and unpacks them once, checked, outside the checkout.
 #
