@@ -27,25 +27,14 @@ void BlueStage::applyTable()
 
     // An unknown key leaves base frequency and Q at zero, which the bank turns
     // into flat sections.
-    baseFrequency = 0.0f;
-    bank.sectionQ = {};
-
-    for (const auto& row : rows)
-    {
-        if (row.key == key)
-        {
-            baseFrequency = row.baseFrequency;
-            bank.sectionQ = row.q;
-            break;
-        }
-    }
+    const auto* row = findRow (rows, key);
+    baseFrequency = row != nullptr ? row->baseFrequency : 0.0f;
+    bank.sectionQ = row != nullptr ? row->q : decltype (bank.sectionQ) {};
 }
 
 void BlueStage::update (float newValue)
 {
-    const auto level = levelOf (newValue);
-
-    const auto x = level;
+    const auto x = levelOf (newValue);
     const auto a = weight;
     const auto b = baseFrequency;
     constexpr auto cap = 20000.0f;

@@ -2,6 +2,9 @@
 
 #include "FilterSectionBank.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vorn
 {
 /** What the curve's stages have in common: a bank of eight sections set from
@@ -28,6 +31,14 @@ protected:
 
     /** Chooses the stage's table row: its base frequency, Q values and the like. */
     virtual void applyTable() = 0;
+
+    /** The row of a stage's table whose key is the given one, or none. */
+    template <typename Row, size_t numRows>
+    static const Row* findRow (const Row (&rows)[numRows], float key) noexcept
+    {
+        const auto* found = std::find_if (std::begin (rows), std::end (rows), [key] (const Row& row) { return row.key == key; });
+        return found != std::end (rows) ? found : nullptr;
+    }
 
     /** The level a value gives the stage's base section, in dB: the value
         over 8.33, twice that when the stage is doubled. */

@@ -24,27 +24,15 @@ void RedStage::applyTable()
     };
 
     // An unknown key leaves everything at zero, which the bank turns into flat sections.
-    baseFrequency = 0.0f;
-    gainMultiplier = 0.0f;
-    bank.sectionQ = {};
-
-    for (const auto& row : rows)
-    {
-        if (row.key == key)
-        {
-            baseFrequency = row.baseFrequency;
-            gainMultiplier = row.gainMultiplier;
-            bank.sectionQ = row.q;
-            break;
-        }
-    }
+    const auto* row = findRow (rows, key);
+    baseFrequency = row != nullptr ? row->baseFrequency : 0.0f;
+    gainMultiplier = row != nullptr ? row->gainMultiplier : 0.0f;
+    bank.sectionQ = row != nullptr ? row->q : decltype (bank.sectionQ) {};
 }
 
 void RedStage::update (float newValue)
 {
-    const auto level = levelOf (newValue);
-
-    const auto x = level;
+    const auto x = levelOf (newValue);
     const auto a = weight;
     const auto m = gainMultiplier;
     const auto b = baseFrequency;

@@ -43,22 +43,33 @@ std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path)
     return processor;
 }
 
-void processBlockAtHalfSkimming (benchmark::State& state, Path path)
+/** Times rounds of blocks through a processor on the kernel path: before
+    each block, fill (buffer, index of the block in the round) sets its input. */
+template <typename Fill>
+void timeRounds (benchmark::State& state, Path path, int blocksInRound, Fill fill)
 {
     const auto blockSize = static_cast<int> (state.range (0));
     auto processor = makeProcessor (blockSize, path);
-    const auto input = makeNoise (blockSize, 0.25f);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
-        buffer.makeCopyOf (input, true);
-        processor->processBlock (buffer, midi);
+        for (auto b = 0; b < blocksInRound; ++b)
+        {
+            fill (buffer, b);
+            processor->processBlock (buffer, midi);
+        }
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * blockSize * blocksInRound);
+}
+
+void processBlockAtHalfSkimming (benchmark::State& state, Path path)
+{
+    const auto input = makeNoise (static_cast<int> (state.range (0)), 0.25f);
+    timeRounds (state, path, 1, [&input] (juce::AudioBuffer<float>& buffer, int) { buffer.makeCopyOf (input, true); });
 }
 
 /** The Vorn curve's forty sections and its high-pass, per channel, each a
@@ -117,48 +128,20 @@ constexpr int repetitions = 5;
 /** One loud block, then seven of silence while the filters ring out. */
 void silenceAfterBurst (benchmark::State& state, Path path)
 {
-    const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (blockSize, path);
-    const auto burst = makeNoise (blockSize, 1.0f);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (burst, true);
-        processor->processBlock (buffer, midi);
-
-        for (auto b = 1; b < blocksPerRound; ++b)
-        {
+    const auto burst = makeNoise (static_cast<int> (state.range (0)), 1.0f);
+    timeRounds (state, path, blocksPerRound, [&burst] (juce::AudioBuffer<float>& buffer, int block) {
+        if (block == 0)
+            buffer.makeCopyOf (burst, true);
+        else
             buffer.clear();
-            processor->processBlock (buffer, midi);
-        }
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    state.SetItemsProcessed (state.iterations() * blockSize * blocksPerRound);
+    });
 }
 
 /** The same rounds as above with noise in every block, for comparison. */
 void noiseRounds (benchmark::State& state, Path path)
 {
-    const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (blockSize, path);
-    const auto noise = makeNoise (blockSize, 1.0f);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        for (auto b = 0; b < blocksPerRound; ++b)
-        {
-            buffer.makeCopyOf (noise, true);
-            processor->processBlock (buffer, midi);
-        }
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    state.SetItemsProcessed (state.iterations() * blockSize * blocksPerRound);
+    const auto noise = makeNoise (static_cast<int> (state.range (0)), 1.0f);
+    timeRounds (state, path, blocksPerRound, [&noise] (juce::AudioBuffer<float>& buffer, int) { buffer.makeCopyOf (noise, true); });
 }
 
 /** The paths this processor runs, widest first. */

@@ -30,27 +30,26 @@ constexpr bool isArm =
     false;
    #endif
 
-// Asked once: the answer cannot change while the process runs.
-bool processorHasAvx2()
+/** The wide instruction sets this processor has. */
+struct WideSets
 {
-   #if defined (__GNUC__) && (defined (__x86_64__) || defined (__i386__))
-    // The compiler's own check also asks the system whether it saves the
-    // wide registers on a context switch.
-    static const auto has = __builtin_cpu_supports ("avx2") != 0;
-   #else
-    static const auto has = juce::SystemStats::hasAVX2();
-   #endif
-    return has;
-}
+    bool avx2, avx512;
+};
 
-bool processorHasAvx512()
+// Asked once: the answer cannot change while the process runs. The
+// compiler's own check also asks the system whether it saves the wide
+// registers on a context switch.
+const WideSets& processorSets()
 {
-   #if defined (__GNUC__) && (defined (__x86_64__) || defined (__i386__))
-    static const auto has = __builtin_cpu_supports ("avx512f") != 0;
-   #else
-    static const auto has = juce::SystemStats::hasAVX512F();
-   #endif
-    return has;
+    static const WideSets sets
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        __builtin_cpu_supports ("avx2") != 0, __builtin_cpu_supports ("avx512f") != 0
+#else
+        juce::SystemStats::hasAVX2(), juce::SystemStats::hasAVX512F()
+#endif
+    };
+    return sets;
 }
 
 SectionPipeline::Path baselinePath()
@@ -90,10 +89,10 @@ bool SectionPipeline::canRun (Path path)
     switch (path)
     {
         case Path::scalar: return ! isX64 && ! isArm; // elsewhere the baseline compiles to vectors
-        case Path::neon:   return isArm;
-        case Path::sse2:   return isX64;
-        case Path::avx2:   return isX64 && processorHasAvx2();
-        case Path::avx512: return isX64 && processorHasAvx512();
+        case Path::neon: return isArm;
+        case Path::sse2: return isX64;
+        case Path::avx2: return isX64 && processorSets().avx2;
+        case Path::avx512: return isX64 && processorSets().avx512;
     }
     return false;
 }

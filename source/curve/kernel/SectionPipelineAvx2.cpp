@@ -10,6 +10,27 @@ namespace vorn
 {
 namespace
 {
+/** Four lanes, for the tail: { left, left, right, right }. */
+struct Register128
+{
+    using Register = __m128;
+    static constexpr int numLanes = 4;
+
+    static __m128 splat (float v) { return _mm_set1_ps (v); }
+    static __m128 add (__m128 a, __m128 b) { return _mm_add_ps (a, b); }
+    static __m128 sub (__m128 a, __m128 b) { return _mm_sub_ps (a, b); }
+    static __m128 mul (__m128 a, __m128 b) { return _mm_mul_ps (a, b); }
+    static void store (float* lanes, __m128 v) { _mm_store_ps (lanes, v); }
+
+    /** What the framework's filter does to its states at the end of a block:
+        values of magnitude 1e-8 or less, and NaN, become zero. */
+    static __m128 snapToZero (__m128 v)
+    {
+        const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+        return _mm_and_ps (v, _mm_cmp_ps (magnitude, _mm_set1_ps (1.0e-8f), _CMP_GT_OQ));
+    }
+};
+
 /** One register holds eight sections of one channel. A pass runs a few groups
     at once, register r one group behind register r - 1, for both channels;
     the tail, when the pass has it, runs in one more register one step behind
@@ -44,15 +65,9 @@ public:
         {
             // Lanes 0 and 1 the left channel, 2 and 3 the right.
             const auto& tail = *chain.tail;
-            tb0 = _mm_set1_ps (tail.coefficients[0]);
-            tb1 = _mm_set1_ps (tail.coefficients[1]);
-            tb2 = _mm_set1_ps (tail.coefficients[2]);
-            ta1 = _mm_set1_ps (tail.coefficients[3]);
-            ta2 = _mm_set1_ps (tail.coefficients[4]);
             const auto right = [] (const std::array<float*, 2>& s) { return stereo ? *s[1] : 0.0f; };
-            ts1 = _mm_set_ps (right (tail.s1), right (tail.s1), *tail.s1[0], *tail.s1[0]);
-            ts2 = _mm_set_ps (right (tail.s2), right (tail.s2), *tail.s2[0], *tail.s2[0]);
-            ty = _mm_setzero_ps();
+            tailLanes.load (tail, _mm_set_ps (right (tail.s1), right (tail.s1), *tail.s1[0], *tail.s1[0]),
+                            _mm_set_ps (right (tail.s2), right (tail.s2), *tail.s2[0], *tail.s2[0]));
         }
     }
 
@@ -124,12 +139,8 @@ public:
         {
             if (! partial || ((working >> (8 * numRegisters)) & 1u) != 0)
             {
-                ty = _mm_add_ps (_mm_mul_ps (tx, tb0), ts1);
-                ts1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (tx, tb1), _mm_mul_ps (ty, ta1)), ts2);
-                ts2 = _mm_sub_ps (_mm_mul_ps (tx, tb2), _mm_mul_ps (ty, ta2));
-
                 alignas (16) float lanes[4];
-                _mm_store_ps (lanes, ty);
+                _mm_store_ps (lanes, tailLanes.step (tx));
                 chain.samples[0][t - lag] = lanes[0];
                 if constexpr (stereo)
                     chain.samples[1][t - lag] = lanes[2];
@@ -161,12 +172,6 @@ private:
         return _mm256_and_ps (v, _mm256_cmp_ps (magnitude, _mm256_set1_ps (1.0e-8f), _CMP_GT_OQ));
     }
 
-    static __m128 snapToZero (__m128 v)
-    {
-        const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
-        return _mm_and_ps (v, _mm_cmp_ps (magnitude, _mm_set1_ps (1.0e-8f), _CMP_GT_OQ));
-    }
-
     void keepStates() const
     {
         for (auto r = 0; r < numRegisters; ++r)
@@ -177,17 +182,7 @@ private:
             }
 
         if constexpr (hasTail)
-        {
-            alignas (16) float lanes[4];
-            _mm_store_ps (lanes, snapToZero (ts1));
-            *chain.tail->s1[0] = lanes[0];
-            if (stereo)
-                *chain.tail->s1[1] = lanes[2];
-            _mm_store_ps (lanes, snapToZero (ts2));
-            *chain.tail->s2[0] = lanes[0];
-            if (stereo)
-                *chain.tail->s2[1] = lanes[2];
-        }
+            tailLanes.keep (*chain.tail, stereo, 0, 2);
     }
 
     const SectionPipeline::Chain& chain;
@@ -196,7 +191,7 @@ private:
 
     __m256 b0[numRegisters], b1[numRegisters], b2[numRegisters], a1[numRegisters], a2[numRegisters];
     __m256 s1[numChannels][numRegisters], s2[numChannels][numRegisters], y[numChannels][numRegisters];
-    __m128 tb0, tb1, tb2, ta1, ta2, ts1, ts2, ty;
+    TailLanes<Register128> tailLanes;
 };
 
 template <int numRegisters, bool hasTail>

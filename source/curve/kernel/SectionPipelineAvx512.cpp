@@ -15,6 +15,26 @@ namespace vorn
 {
 namespace
 {
+/** Sixteen lanes (for the tail: lane 0 the left channel, lane 1 the right). */
+struct Register512
+{
+    using Register = __m512;
+    static constexpr int numLanes = 16;
+
+    static __m512 splat (float v) { return _mm512_set1_ps (v); }
+    static __m512 add (__m512 a, __m512 b) { return _mm512_add_ps (a, b); }
+    static __m512 sub (__m512 a, __m512 b) { return _mm512_sub_ps (a, b); }
+    static __m512 mul (__m512 a, __m512 b) { return _mm512_mul_ps (a, b); }
+    static void store (float* lanes, __m512 v) { _mm512_store_ps (lanes, v); }
+
+    /** What the framework's filter does to its states at the end of a block:
+        values of magnitude 1e-8 or less, and NaN, become zero. */
+    static __m512 snapToZero (__m512 v)
+    {
+        return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (v), _mm512_set1_ps (1.0e-8f), _CMP_GT_OQ), v);
+    }
+};
+
 /** One register holds eight sections of both channels: lanes 0-7 the left
     channel's, lanes 8-15 the right channel's. All the chain's groups run in
     one pass, register r one group behind register r - 1, and the tail (when
@@ -44,14 +64,8 @@ public:
         if constexpr (hasTail)
         {
             const auto& tail = *chain.tail;
-            tb0 = _mm512_set1_ps (tail.coefficients[0]);
-            tb1 = _mm512_set1_ps (tail.coefficients[1]);
-            tb2 = _mm512_set1_ps (tail.coefficients[2]);
-            ta1 = _mm512_set1_ps (tail.coefficients[3]);
-            ta2 = _mm512_set1_ps (tail.coefficients[4]);
-            ts1 = _mm512_set_ps (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, stereo ? *tail.s1[1] : 0.0f, *tail.s1[0]);
-            ts2 = _mm512_set_ps (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, stereo ? *tail.s2[1] : 0.0f, *tail.s2[0]);
-            ty = _mm512_setzero_ps();
+            tailLanes.load (tail, _mm512_set_ps (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, stereo ? *tail.s1[1] : 0.0f, *tail.s1[0]),
+                            _mm512_set_ps (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, stereo ? *tail.s2[1] : 0.0f, *tail.s2[0]));
         }
     }
 
@@ -102,10 +116,7 @@ public:
             const auto tailWorks = ! partial || ((working >> (8 * numRegisters)) & 1u) != 0;
             if (tailWorks)
             {
-                ty = _mm512_add_ps (_mm512_mul_ps (tx, tb0), ts1);
-                ts1 = _mm512_add_ps (_mm512_sub_ps (_mm512_mul_ps (tx, tb1), _mm512_mul_ps (ty, ta1)), ts2);
-                ts2 = _mm512_sub_ps (_mm512_mul_ps (tx, tb2), _mm512_mul_ps (ty, ta2));
-                writeOutput (t - SectionPipeline::lagOf (numRegisters, true), ty, 0, 1);
+                writeOutput (t - SectionPipeline::lagOf (numRegisters, true), tailLanes.step (tx), 0, 1);
             }
         }
         else
@@ -136,29 +147,12 @@ private:
         for (auto r = 0; r < numRegisters; ++r)
         {
             const auto& group = chain.groups[r];
-            keepBothChannels (snapToZero (s1[r]), group.s1);
-            keepBothChannels (snapToZero (s2[r]), group.s2);
+            keepBothChannels (Register512::snapToZero (s1[r]), group.s1);
+            keepBothChannels (Register512::snapToZero (s2[r]), group.s2);
         }
 
         if constexpr (hasTail)
-        {
-            alignas (64) float lanes[16];
-            _mm512_store_ps (lanes, snapToZero (ts1));
-            *chain.tail->s1[0] = lanes[0];
-            if (stereo)
-                *chain.tail->s1[1] = lanes[1];
-            _mm512_store_ps (lanes, snapToZero (ts2));
-            *chain.tail->s2[0] = lanes[0];
-            if (stereo)
-                *chain.tail->s2[1] = lanes[1];
-        }
-    }
-
-    /** What the framework's filter does to its states at the end of a block:
-        values of magnitude 1e-8 or less, and NaN, become zero. */
-    static __m512 snapToZero (__m512 v)
-    {
-        return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (v), _mm512_set1_ps (1.0e-8f), _CMP_GT_OQ), v);
+            tailLanes.keep (*chain.tail, stereo, 0, 1);
     }
 
     static void keepBothChannels (__m512 v, const std::array<float*, 2>& states)
@@ -178,7 +172,7 @@ private:
 
     __m512 b0[numRegisters], b1[numRegisters], b2[numRegisters], a1[numRegisters], a2[numRegisters];
     __m512 s1[numRegisters], s2[numRegisters], y[numRegisters];
-    __m512 tb0, tb1, tb2, ta1, ta2, ts1, ts2, ty;
+    TailLanes<Register512> tailLanes;
 
     float unusedState[SectionPipeline::groupSize] {};
 };
