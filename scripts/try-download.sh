@@ -3,12 +3,14 @@
 # inside a fresh Debian root by scripts/test-ports.sh linux-release, with the
 # checkout mounted at its own path.
 #
-#   try-download.sh DIST-FOLDER VERSION LOAD-CHECK LV2-URI RENDERS-FOLDER
+#   try-download.sh DIST-FOLDER VERSION LOAD-CHECK LV2-URI RENDERS-FOLDER BINARIES-FILE
 #
+# BINARIES-FILE is the release build's plugin-binaries.env: where each
+# plug-in's binary sits inside its bundle.
 # RENDERS-FOLDER holds, for each case NAME, NAME.in.wav, NAME.options (the
-# vorn-render options, one line) and NAME.ref.wav, the README build's render.
+# vorn-render options, one line) and NAME.ref.wav, the reference build's render.
 # The Debian package is installed with apt, its vorn-render must render each
-# case exactly as the README build did, its VST3 and LV2 binaries
+# case exactly as the reference build did, its VST3 and LV2 binaries
 # must load as a host loads them (LOAD-CHECK), its Standalone must open its
 # window under Xvfb, and it must remove cleanly. The tarball's vorn-render
 # and bundles must do the same, and its install.sh must install into a
@@ -16,6 +18,8 @@
 set -euo pipefail
 
 dist=$1 version=$2 load_check=$3 lv2_uri=$4 renders=$5
+# shellcheck source=/dev/null
+. "$6"
 
 deb=$dist/vorn_${version}_amd64.deb
 tarball=$dist/Vorn-$version-linux-x86_64.tar.gz
@@ -32,7 +36,7 @@ renders_like_reference() {
         case=${case%.in.wav}
         read -r -a options <"$case.options"
         timeout 120 "$render" "$case.in.wav" "$work/out.wav" "${options[@]}" >/dev/null || fail "$render did not render $case.in.wav"
-        cmp -s "$work/out.wav" "$case.ref.wav" || fail "$render renders $case.in.wav to other bits than the README build"
+        cmp -s "$work/out.wav" "$case.ref.wav" || fail "$render renders $case.in.wav to other bits than the reference build"
     done
 }
 
@@ -68,8 +72,8 @@ echo "$(. /etc/os-release && echo "$PRETTY_NAME"), glibc $(ldd --version | head 
 apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot install $deb"; }
 say "apt installed $(basename "$deb"): $(dpkg-query -W -f='${Package} ${Version}, depends on ${Depends}' vorn)"
 renders_like_reference /usr/bin/vorn-render
-say "its vorn-render: the same bits as the README build's"
-plugins_load /usr/lib/vst3/Vorn.vst3/Contents/x86_64-linux/Vorn.so /usr/lib/lv2/Vorn.lv2/libVorn.so /usr/lib/clap/Vorn.clap
+say "its vorn-render: the same bits as the reference build's"
+plugins_load "/usr/lib/vst3/Vorn.vst3/$VORN_VST3_IN_BUNDLE" "/usr/lib/lv2/Vorn.lv2/$VORN_LV2_IN_BUNDLE" /usr/lib/clap/Vorn.clap
 standalone_opens_window /usr/bin/vorn
 say "its Standalone opened its window"
 installed_files=$(dpkg -L vorn | grep -c .)
@@ -85,7 +89,7 @@ say "apt removed it cleanly ($installed_files paths)"
 # The tarball, unpacked and installed for a user.
 tar -xzf "$tarball" -C "$work"
 unpacked=$work/Vorn-$version-linux-x86_64
-for binary in vorn vorn-render Vorn.vst3/Contents/x86_64-linux/Vorn.so Vorn.lv2/libVorn.so Vorn.clap; do
+for binary in vorn vorn-render "Vorn.vst3/$VORN_VST3_IN_BUNDLE" "Vorn.lv2/$VORN_LV2_IN_BUNDLE" Vorn.clap; do
     if ldd "$unpacked/$binary" | grep -q 'not found'; then
         ldd "$unpacked/$binary" >&2
         fail "the tarball's $binary misses libraries"
@@ -93,8 +97,8 @@ for binary in vorn vorn-render Vorn.vst3/Contents/x86_64-linux/Vorn.so Vorn.lv2/
 done
 say "the tarball's binaries find every library they need (ldd)"
 renders_like_reference "$unpacked/vorn-render"
-say "its vorn-render: the same bits as the README build's"
-plugins_load "$unpacked/Vorn.vst3/Contents/x86_64-linux/Vorn.so" "$unpacked/Vorn.lv2/libVorn.so" "$unpacked/Vorn.clap"
+say "its vorn-render: the same bits as the reference build's"
+plugins_load "$unpacked/Vorn.vst3/$VORN_VST3_IN_BUNDLE" "$unpacked/Vorn.lv2/$VORN_LV2_IN_BUNDLE" "$unpacked/Vorn.clap"
 "$unpacked/install.sh" >/dev/null
 for path in .vst3/Vorn.vst3 .lv2/Vorn.lv2 .clap/Vorn.clap .local/bin/vorn .local/bin/vorn-render .local/share/applications/vorn.desktop; do
     [ -e "$HOME/$path" ] || fail "install.sh did not install ~/$path"

@@ -19,7 +19,7 @@ check_juce8() {
     (cd build-juce8 && VORN_REFERENCE_RENDER=$reference \
         xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
 
-    # The JUCE 8 bundles and CLAP in the README's build's hosts (rather than hosts
+    # The JUCE 8 bundles and CLAP in the reference build's hosts (rather than hosts
     # compiled against JUCE 8 as well, which would cost a second JUCE 8 build):
     # what hosts see, the sound, state, the editor, allocation-free process
     # calls and the binaries' exports.

@@ -190,7 +190,8 @@ try_x86_downloads() {
     local suite=$1 version=$2 uri=$3 renders=$4 folder
     folder=$(desktop_root "$suite") &&
         scripts/debian-root.sh run "$folder" --scratch --bind "$root" -- \
-            "$root/scripts/try-download.sh" "$root/dist" "$version" "$root/build-release-x86_64/tools/vorn-load-check" "$uri" "$renders"
+            "$root/scripts/try-download.sh" "$root/dist" "$version" "$root/build-release-x86_64/tools/vorn-load-check" "$uri" "$renders" \
+            "$root/build-release-x86_64/plugin-binaries.env"
 }
 
 check_linux_release() {
