@@ -244,24 +244,179 @@ TEST_F (AudioPathTest, PreparationPlacesTheMixWithoutGlide)
 }
 
 //==============================================================================
-TEST_F (AudioPathTest, OutputLevelScalesFromTheNextBlockWithoutRamp)
+/** An Output move: from one level to another, at a rate, in blocks of a size. */
+struct OutputMove
 {
-    processor.prepareToPlay (48000.0, 256);
+    float fromDb, toDb;
+    double rate;
+    int blockSize;
+};
 
-    auto buffer = noise (2, 256, 4);
-    const auto input = buffer;
-    process (processor, buffer);
-    expectIdentical (buffer, input);
+std::ostream& operator<< (std::ostream& out, const OutputMove& m)
+{
+    return out << m.fromDb << " to " << m.toDb << " dB at " << m.rate << " Hz, blocks of " << m.blockSize;
+}
 
-    setOutputDb (processor, -24.0f);
-    buffer = input;
-    process (processor, buffer);
+class OutputGlideTest : public testing::TestWithParam<OutputMove>
+{
+protected:
+    /** Runs the input through a processor that starts at the move's first
+        level and is given the second one after the first block that ends
+        at or past moveAt; returns the output, and where the glide starts. */
+    juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int moveAt, int& glideStart) const
+    {
+        const auto& m = GetParam();
+        VornAudioProcessor processor;
+        setOutputDb (processor, m.fromDb);
+        processor.prepareToPlay (m.rate, m.blockSize);
 
-    const auto gain = std::pow (10.0f, -24.0f * 0.05f);
-    EXPECT_NEAR (gain, 0.0631f, 1e-4f);
+        auto output = input;
+        glideStart = -1;
+        for (auto start = 0; start < input.getNumSamples(); start += m.blockSize)
+        {
+            if (glideStart < 0 && start >= moveAt)
+            {
+                setOutputDb (processor, m.toDb);
+                glideStart = start;
+            }
+            const auto n = juce::jmin (m.blockSize, input.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
+            process (processor, block);
+        }
+        return output;
+    }
+
+    int rampLength() const { return static_cast<int> (GetParam().rate * 0.02); }
+
+    /** The gain of a level as the parameter holds it (on its 0.01 dB grid). */
+    static float gainOf (float decibels)
+    {
+        VornAudioProcessor processor;
+        setOutputDb (processor, decibels);
+        return juce::Decibels::decibelsToGain (processor.parameters.getRawParameterValue ("MasterGainParam")->load());
+    }
+
+    /** The glide as an independent model: linear in gain from the old level's
+        gain to the new one's in rampLength steps, one per sample, the last
+        step landing on the new gain. */
+    double modelGain (int sample, int glideStart) const
+    {
+        const auto& m = GetParam();
+        const auto from = std::pow (10.0, m.fromDb / 20.0), to = std::pow (10.0, m.toDb / 20.0);
+        const auto step = sample - glideStart + 1;
+        if (sample < glideStart)
+            return from;
+        return step >= rampLength() ? to : from + (to - from) * step / rampLength();
+    }
+
+    static constexpr int moveAt = 1000;
+
+    int totalLength() const { return moveAt + rampLength() + 2 * GetParam().blockSize + 500; }
+};
+
+TEST_P (OutputGlideTest, GainGlidesLinearlyOverTheRampAndLandsOnTheNewLevel)
+{
+    const auto& m = GetParam();
+    juce::AudioBuffer<float> input (2, totalLength());
     for (auto c = 0; c < 2; ++c)
-        for (auto i = 0; i < 256; ++i)
-            ASSERT_FLOAT_EQ (buffer.getSample (c, i), input.getSample (c, i) * gain);
+        juce::FloatVectorOperations::fill (input.getWritePointer (c), 0.5f, input.getNumSamples());
+
+    int glideStart = 0;
+    const auto output = render (input, moveAt, glideStart);
+    const auto from = gainOf (m.fromDb), to = gainOf (m.toDb);
+
+    for (auto i = 0; i < output.getNumSamples(); ++i)
+    {
+        const auto gain = output.getSample (0, i) / 0.5f;
+        ASSERT_EQ (output.getSample (1, i), output.getSample (0, i)) << "sample " << i;
+        // The ramp accumulates its steps in single precision.
+        ASSERT_NEAR (gain, modelGain (i, glideStart), 2e-4) << "sample " << i;
+    }
+
+    // Exactly the ramp's length: the old level up to the move, the new one
+    // from its last step on, and still on the way one sample before.
+    EXPECT_EQ (output.getSample (0, glideStart - 1), 0.5f * from);
+    EXPECT_EQ (output.getSample (0, glideStart + rampLength() - 1), 0.5f * to);
+    EXPECT_EQ (output.getSample (0, output.getNumSamples() - 1), 0.5f * to);
+    EXPECT_NE (output.getSample (0, glideStart + rampLength() - 2), 0.5f * to);
+}
+
+/** The largest second difference of a channel: how sharply the waveform bends. */
+float largestBend (const juce::AudioBuffer<float>& buffer)
+{
+    float largest = 0.0f;
+    for (auto i = 2; i < buffer.getNumSamples(); ++i)
+        largest = juce::jmax (largest, std::abs (buffer.getSample (0, i) - 2.0f * buffer.getSample (0, i - 1) + buffer.getSample (0, i - 2)));
+    return largest;
+}
+
+TEST_P (OutputGlideTest, ASineBendsNoMoreThanItsOwnCurveAllowsWithoutAClick)
+{
+    const auto& m = GetParam();
+    juce::AudioBuffer<float> input (2, totalLength());
+    for (auto i = 0; i < input.getNumSamples(); ++i)
+        for (auto c = 0; c < 2; ++c)
+            input.setSample (c, i, static_cast<float> (0.5 * std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / m.rate)));
+
+    int glideStart = 0;
+    const auto output = render (input, moveAt, glideStart);
+
+    // A linear glide bends the waveform at its two ends by the gain's change
+    // per sample times the signal: for the whole 24 dB move that is 5 (44.1
+    // kHz) to 12 (96 kHz) times a 100 Hz sine's own bend, where a step of the
+    // gain gives some 5,000 to 22,000 times.
+    const auto ownBend = largestBend (input) * juce::jmax (juce::Decibels::decibelsToGain (m.fromDb), juce::Decibels::decibelsToGain (m.toDb));
+    EXPECT_LT (largestBend (output), 16.0f * ownBend);
+}
+
+std::vector<OutputMove> outputMoves()
+{
+    std::vector<OutputMove> moves;
+    for (auto [from, to] : { std::pair { 0.0f, -24.0f }, std::pair { -24.0f, 0.0f }, std::pair { -6.0f, -9.0f }, std::pair { -6.0f, -6.5f }, std::pair { 0.0f, -0.1f } })
+        for (auto rate : { 44100.0, 96000.0 })
+            for (auto blockSize : { 1, 64, 4096 })
+                moves.push_back ({ from, to, rate, blockSize });
+    return moves;
+}
+
+INSTANTIATE_TEST_SUITE_P (Moves, OutputGlideTest, testing::ValuesIn (outputMoves()));
+
+TEST_F (AudioPathTest, OutputMoveDuringASkimmingGlideFollowsBothGlides)
+{
+    processor.prepareToPlay (48000.0, 64);
+    const auto ramp = static_cast<int> (48000.0 * 0.02);
+
+    // Skimming starts gliding from 0 to 100 %; about half way through, the
+    // Output level starts its own glide from 0 to -12 dB.
+    setSkimming (processor, 1.0f);
+    ReferenceWetPath reference (48000.0, 64);
+    const auto gainTo = juce::Decibels::decibelsToGain (-12.0f);
+    const auto outputMove = 8 * 64;
+
+    for (auto block = 0; block * 64 < 3 * ramp; ++block)
+    {
+        if (block * 64 == outputMove)
+            setOutputDb (processor, -12.0f);
+
+        auto buffer = noise (2, 64, 100 + block);
+        const auto dry = buffer;
+        auto wet = buffer;
+        reference.process (wet);
+        process (processor, buffer);
+
+        for (auto i = 0; i < 64; ++i)
+        {
+            const auto n = block * 64 + i;
+            const auto mix = n + 1 < ramp ? static_cast<float> (n + 1) / static_cast<float> (ramp) : 1.0f;
+            const auto glideStep = n - outputMove + 1;
+            const auto g = n < outputMove ? 1.0f : glideStep < ramp ? 1.0f + (gainTo - 1.0f) * static_cast<float> (glideStep) / static_cast<float> (ramp) : gainTo;
+            for (auto c = 0; c < 2; ++c)
+            {
+                const auto expected = (dry.getSample (c, i) * (1.0f - mix) + wet.getSample (c, i) * mix) * g;
+                ASSERT_NEAR (buffer.getSample (c, i), expected, 1e-4f * (1.0f + std::abs (wet.getSample (c, i)))) << "sample " << n;
+            }
+        }
+    }
 }
 
 struct ClipCase

@@ -1,5 +1,6 @@
 #include "render/AudioWriterFactory.h"
 #include "ClapHost.h"
+#include "OutputGlideCheck.h"
 #include "HostedPlugin.h"
 #if JUCE_LINUX
  #include "ShellCommand.h"
@@ -272,6 +273,66 @@ TEST (ClapParameters, FlushedChangesTakeEffectIdleAndBetweenProcessCalls)
     auto evented = newInstance();
     evented->flush ({ { skimmingId, 0.25 } });
     EXPECT_TRUE (evented->process (signal, 48000.0, 480, { { 10, outputId, 0.5 } }) == flushed);
+}
+
+TEST (ClapParameters, AnOutputMoveGlidesAsTheProcessorsDoes)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    constexpr double rate = 96000.0;
+    constexpr uint32_t blockSize = 64, moveBlock = 20;
+    const auto sine = output_glide::sine (static_cast<int> (moveBlock * blockSize) + 5000, rate);
+
+    const auto output = vorn->process ({ sine, sine }, rate, blockSize, { { moveBlock, outputId, 0.0 } });
+
+    EXPECT_TRUE (output_glide::glidesFromUnity (sine, output[0], static_cast<int> (moveBlock * blockSize), rate, juce::Decibels::decibelsToGain (-24.0f)));
+}
+
+TEST (ClapParameters, EveryEventOfABlockTakesEffectAndTheLastValueHolds)
+{
+    // Three events in one process call: two for the Output level at
+    // different times, one for Skimming between them. Another instance gets
+    // only the values that must hold after the call.
+    auto all = newInstance(), last = newInstance();
+    ASSERT_NE (all, nullptr);
+    ASSERT_NE (last, nullptr);
+    const auto at = [] (clap_event_param_value event, uint32_t time)
+    {
+        event.header.time = time;
+        return event;
+    };
+
+    const auto signal = testSignal (2, 256 * 8, 48000.0, 5);
+    Channels outputs[2] { Channels (2, std::vector<float> (signal[0].size())), Channels (2, std::vector<float> (signal[0].size())) };
+    for (auto* instance : { all.get(), last.get() })
+        ASSERT_TRUE (instance->activate (48000.0, 256));
+
+    for (size_t block = 0; block < 8; ++block)
+    {
+        std::vector<clap_event_param_value> allEvents, lastEvents;
+        if (block == 2)
+        {
+            allEvents = { at (all->event (outputId, 0.2), 0), at (all->event (skimmingId, 0.7), 10), at (all->event (outputId, 0.6), 100) };
+            lastEvents = { at (last->event (skimmingId, 0.7), 0), at (last->event (outputId, 0.6), 0) };
+        }
+        for (size_t which = 0; which < 2; ++which)
+        {
+            auto& instance = which == 0 ? *all : *last;
+            std::vector<float*> inputs, outputPointers;
+            std::vector<std::vector<float>> in (2);
+            for (size_t c = 0; c < 2; ++c)
+            {
+                in[c].assign (signal[c].begin() + static_cast<long> (block * 256), signal[c].begin() + static_cast<long> ((block + 1) * 256));
+                inputs.push_back (in[c].data());
+                outputPointers.push_back (outputs[which][c].data() + block * 256);
+            }
+            instance.processBlock (inputs, outputPointers, 256, which == 0 ? allEvents : lastEvents);
+        }
+    }
+
+    EXPECT_FLOAT_EQ (static_cast<float> (all->value (outputId)), 0.6f);
+    EXPECT_FLOAT_EQ (static_cast<float> (all->value (skimmingId)), 0.7f);
+    EXPECT_TRUE (outputs[0] == outputs[1]);
 }
 
 TEST (ClapParameters, ParseTextWithoutItsUnitAsTheOtherFormatsDo)

@@ -1,6 +1,7 @@
 #include "AudioThread.h"
 #include "render/AudioWriterFactory.h"
 #include "HostedPlugin.h"
+#include "OutputGlideCheck.h"
 #include "TestDesktop.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -149,6 +150,33 @@ TEST_P (PluginHostTest, DefaultSettingsPassAudioThrough)
     for (auto c = 0; c < 2; ++c)
         for (auto i = 0; i < 256; ++i)
             ASSERT_NEAR (buffer.getSample (c, i), input.getSample (c, i), 1e-6f);
+}
+
+TEST_P (PluginHostTest, AnOutputMoveGlidesAsTheProcessorsDoes)
+{
+    auto& plugin = *hosted.instance;
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 64, moveBlock = 20;
+    plugin.prepareToPlay (rate, blockSize);
+
+    const auto input = output_glide::sine (moveBlock * blockSize + 3000, rate);
+    std::vector<float> output (input.size());
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto start = 0, block = 0; start < static_cast<int> (input.size()); start += blockSize, ++block)
+    {
+        if (block == moveBlock)
+            parameterNamed ("Output").setValueNotifyingHost (0.0f); // -24 dB
+        const auto n = std::min (blockSize, static_cast<int> (input.size()) - start);
+        buffer.setSize (2, n, false, false, true);
+        for (auto c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input.data() + start, n);
+        plugin.processBlock (buffer, midi);
+        std::copy_n (buffer.getReadPointer (0), n, output.begin() + start);
+    }
+    plugin.releaseResources();
+
+    EXPECT_TRUE (output_glide::glidesFromUnity (input, output, moveBlock * blockSize, rate, juce::Decibels::decibelsToGain (-24.0f)));
 }
 
 TEST_P (PluginHostTest, EditorOpensAtItsSizeFiftyTimesWhileAudioRuns)

@@ -128,6 +128,8 @@ void VornAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 
     smoothedDryWet.reset (sampleRate, 0.02);
     smoothedDryWet.setCurrentAndTargetValue (dryWetValue->load());
+    smoothedGain.reset (sampleRate, 0.02);
+    smoothedGain.setCurrentAndTargetValue (outputGain());
 
     setLatencySamples (0);
 }
@@ -165,7 +167,8 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     smoothedDryWet.setTargetValue (dryWetValue->load());
     mixDryAndWet (buffer, numMixed);
 
-    buffer.applyGain (juce::Decibels::decibelsToGain (masterGainValue->load()));
+    smoothedGain.setTargetValue (outputGain());
+    applyOutputLevel (buffer);
 
     detectClipping (buffer);
 }
@@ -212,6 +215,31 @@ void VornAudioProcessor::mixChannel (const float* __restrict dry, float* __restr
 {
     for (auto i = 0; i < numSamples; ++i)
         wet[i] = dry[i] * (1.0f - mix) + wet[i] * mix;
+}
+
+float VornAudioProcessor::outputGain() const
+{
+    return juce::Decibels::decibelsToGain (masterGainValue->load());
+}
+
+void VornAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer)
+{
+    // Without a glide the block takes one gain, exactly as it did before the
+    // level could glide; a new level glides linearly in gain, like the mix.
+    if (! smoothedGain.isSmoothing())
+    {
+        buffer.applyGain (smoothedGain.getTargetValue());
+        return;
+    }
+
+    auto* const* samples = buffer.getArrayOfWritePointers();
+    for (auto i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto gain = smoothedGain.getNextValue();
+
+        for (auto channel = 0; channel < buffer.getNumChannels(); ++channel)
+            samples[channel][i] *= gain;
+    }
 }
 
 void VornAudioProcessor::detectClipping (const juce::AudioBuffer<float>& buffer)

@@ -76,6 +76,8 @@ private:
     static bool isWetSignalPoisoned (const juce::AudioBuffer<float>& wet, int numMixedChannels);
     void mixDryAndWet (juce::AudioBuffer<float>& buffer, int numMixedChannels);
     static void mixChannel (const float* dry, float* wet, int numSamples, float mix);
+    float outputGain() const;
+    void applyOutputLevel (juce::AudioBuffer<float>& buffer);
     void detectClipping (const juce::AudioBuffer<float>& buffer);
     void recallSlot (int slot);
     static constexpr const char* stateTypeName = "OKUVORNSETTINGS";
@@ -86,6 +88,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     VornCurve curve;
     juce::SmoothedValue<float> smoothedDryWet;
+    juce::SmoothedValue<float> smoothedGain;
     std::atomic<float>* dryWetValue = nullptr;
     std::atomic<float>* masterGainValue = nullptr;
     juce::UndoManager undoManager;
