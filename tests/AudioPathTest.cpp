@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vorn;
 
 using namespace processor_test;
@@ -408,8 +410,8 @@ TEST_F (AudioPathTest, OutputMoveDuringASkimmingGlideFollowsBothGlides)
         {
             const auto n = block * 64 + i;
             const auto mix = n + 1 < ramp ? static_cast<float> (n + 1) / static_cast<float> (ramp) : 1.0f;
-            const auto glideStep = n - outputMove + 1;
-            const auto g = n < outputMove ? 1.0f : glideStep < ramp ? 1.0f + (gainTo - 1.0f) * static_cast<float> (glideStep) / static_cast<float> (ramp) : gainTo;
+            const auto glideStep = std::clamp (n - outputMove + 1, 0, ramp);
+            const auto g = 1.0f + (gainTo - 1.0f) * static_cast<float> (glideStep) / static_cast<float> (ramp);
             for (auto c = 0; c < 2; ++c)
             {
                 const auto expected = (dry.getSample (c, i) * (1.0f - mix) + wet.getSample (c, i) * mix) * g;

@@ -296,8 +296,7 @@ TEST (ClapParameters, EveryEventOfABlockTakesEffectAndTheLastValueHolds)
     auto all = newInstance(), last = newInstance();
     ASSERT_NE (all, nullptr);
     ASSERT_NE (last, nullptr);
-    const auto at = [] (clap_event_param_value event, uint32_t time)
-    {
+    const auto at = [] (clap_event_param_value event, uint32_t time) {
         event.header.time = time;
         return event;
     };
