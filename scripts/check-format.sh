@@ -26,8 +26,14 @@ if [ "$major" != 14 ]; then
 fi
 
 base=${1:-$(git log --diff-filter=A --format=%H -1 -- .clang-format)}
+if [ -z "$base" ] && [ "$(git rev-parse --is-shallow-repository)" = true ]; then
+    # A shallow clone lacks the commit that added the style file: the lines
+    # changed since its oldest commit are what can be checked.
+    base=$(git rev-list --max-parents=0 HEAD | tail -n 1)
+    echo "check-format: a shallow clone; checking the lines changed since its oldest commit, $(git rev-parse --short "$base")."
+fi
 if [ -z "$base" ] || ! git cat-file -e "$base^{commit}" 2>/dev/null; then
-    echo "check-format: no commit to compare with (a shallow clone?): fetch the history, or name a commit." >&2
+    echo "check-format: no commit to compare with: name one." >&2
     exit 2
 fi
 
