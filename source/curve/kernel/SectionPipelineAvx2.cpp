@@ -10,7 +10,7 @@ namespace vorn
 {
 namespace
 {
-/** Four lanes, for the tail: { left, left, right, right }. */
+/** What TailLanes asks of a register, on four lanes: { left, left, right, right }. */
 struct Register128
 {
     using Register = __m128;
@@ -22,8 +22,6 @@ struct Register128
     static __m128 mul (__m128 a, __m128 b) { return _mm_mul_ps (a, b); }
     static void store (float* lanes, __m128 v) { _mm_store_ps (lanes, v); }
 
-    /** What the framework's filter does to its states at the end of a block:
-        values of magnitude 1e-8 or less, and NaN, become zero. */
     static __m128 snapToZero (__m128 v)
     {
         const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);

@@ -15,7 +15,8 @@ namespace vorn
 {
 namespace
 {
-/** Sixteen lanes (for the tail: lane 0 the left channel, lane 1 the right). */
+/** What TailLanes asks of a register, on sixteen lanes (for the tail: lane 0
+    the left channel, lane 1 the right); the groups' states snap as its do. */
 struct Register512
 {
     using Register = __m512;
@@ -27,8 +28,6 @@ struct Register512
     static __m512 mul (__m512 a, __m512 b) { return _mm512_mul_ps (a, b); }
     static void store (float* lanes, __m512 v) { _mm512_store_ps (lanes, v); }
 
-    /** What the framework's filter does to its states at the end of a block:
-        values of magnitude 1e-8 or less, and NaN, become zero. */
     static __m512 snapToZero (__m512 v)
     {
         return _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (_mm512_abs_ps (v), _mm512_set1_ps (1.0e-8f), _CMP_GT_OQ), v);
