@@ -48,6 +48,8 @@ echo
 "$render" demo/speech.wav demo/speech-dry.wav --skimming 0
 "$render" demo/speech.wav demo/speech-vorn.wav --skimming 100 --output -6
 "$render" --plot demo/vorn-curve.png --rate 48000 --skimming 50
+"$render" --plot demo/vorn-curve-classic-rates.png --rate 44100,48000,96000,192000 --curve classic
+"$render" --plot demo/vorn-curve-analog-rates.png --rate 44100,48000,96000,192000 --curve analog
 "$render" --screenshot demo/vorn-editor.png --skimming 37 --output -6.5
 
 echo
@@ -56,7 +58,7 @@ echo "  VST3 plug-in:   $HOME/.vst3/Vorn.vst3"
 echo "  LV2 plug-in:    $HOME/.lv2/Vorn.lv2"
 echo "  CLAP plug-in:   $HOME/.clap/Vorn.clap"
 echo "  Standalone app: $(realpath "$artefacts/Standalone/Vorn")"
-echo "  Demo:           $(realpath demo)/speech.wav -> speech-dry.wav, speech-vorn.wav, vorn-curve.png, vorn-editor.png"
+echo "  Demo:           $(realpath demo)/speech.wav -> speech-dry.wav, speech-vorn.wav, vorn-curve*.png, vorn-editor.png"
 echo "  Packages:       $(realpath "$build_dir/packages")/{$deb,$tarball}"
 echo "                  (for this system only: they link its libraries; scripts/release.sh makes"
 echo "                  the downloads for every Linux system, in dist/)"

@@ -28,6 +28,8 @@ endfunction()
 
 vorn_add_library(vorn_curve SOURCES
     source/curve/VornCurve.cpp
+    source/curve/AnalogDesign.cpp
+    source/curve/SwitchingCurve.cpp
     source/curve/CurveStage.cpp
     source/curve/BandStage.cpp
     source/curve/BlueStage.cpp
@@ -58,6 +60,7 @@ vorn_add_library(vorn_gui
         source/gui/Readout.cpp
         source/gui/ClipLed.cpp
         source/gui/HeaderButton.cpp
+        source/gui/CurveModeBadge.cpp
         source/gui/HotSpot.cpp
     LINKS vorn_state)
 

@@ -445,6 +445,7 @@ TEST_P (ClapStateRefusal, RefusesAndChangesNothing)
     EXPECT_TRUE (vorn->rescanRequests.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Damaged, ClapStateRefusal, testing::Values (
     DamagedState { "empty", [] (const std::vector<uint8_t>&) { return std::vector<uint8_t> {}; } },
     DamagedState { "random_bytes", [] (const std::vector<uint8_t>&) { return randomBytes (300, 1); } },
@@ -453,8 +454,33 @@ INSTANTIATE_TEST_SUITE_P (Damaged, ClapStateRefusal, testing::Values (
     DamagedState { "header_only", [] (const std::vector<uint8_t>& good) { return std::vector<uint8_t> (good.begin(), good.begin() + 8); } },
     DamagedState { "another_plugins_tree", [] (const std::vector<uint8_t>& good) { return stateWith (good, [] (juce::XmlElement& xml) { xml.setTagName ("SOMEOTHERPLUGIN"); }); } },
     DamagedState { "value_not_a_number", [] (const std::vector<uint8_t>& good)
-                   { return stateWith (good, [] (juce::XmlElement& xml) { xml.getChildByName ("PARAM")->setAttribute ("value", "nan"); }); } }),
+                   { return stateWith (good, [] (juce::XmlElement& xml) { xml.getChildByName ("PARAM")->setAttribute ("value", "nan"); }); } },
+    DamagedState { "unknown_curve_mode", [] (const std::vector<uint8_t>& good)
+                   { return stateWith (good, [] (juce::XmlElement& xml) { xml.setAttribute ("curve", "Analog"); }); } }),
     [] (const auto& info) { return std::string (info.param.name); });
+// clang-format on
+
+// The curve's mode travels in the state: loaded before audio, it sounds as
+// vorn-render's Analog, bit for bit, and is saved again.
+TEST (ClapState, TheAnalogCurveComesWithTheStateSoundsAsVornRendersAndIsSavedAgain)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    vorn->flush ({ { skimmingId, 1.0 }, { outputId, outputMinusSixPointFive } });
+    ASSERT_TRUE (vorn->loadState (stateWith (vorn->saveState(), [] (juce::XmlElement& xml) { xml.setAttribute ("curve", "analog"); })));
+
+    const auto signal = testSignal (2, 24000, 48000.0, 9);
+    const auto expected = vornRender (signal, 48000.0, "--skimming 100 --output -6.5 --curve analog --block 512");
+    const auto rendered = vorn->process (signal, 48000.0, 512);
+    ASSERT_EQ (expected.size(), rendered.size());
+    for (size_t channel = 0; channel < rendered.size(); ++channel)
+        EXPECT_TRUE (expected[channel] == rendered[channel]) << "channel " << channel;
+
+    const auto saved = vorn->saveState();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.data(), static_cast<int> (saved.size()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("curve"), "analog");
+}
 
 // A state whose active slot is the other one changes the values through the
 // slot switch alone: the host hears of it. Loading the values it already has

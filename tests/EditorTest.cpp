@@ -4,6 +4,8 @@
 #include "editor/VornAudioProcessorEditor.h"
 #include "gui/Background.h"
 #include "gui/ClipLed.h"
+#include "gui/CurveModeBadge.h"
+#include "gui/GuiConstants.h"
 #include "gui/HotSpot.h"
 #include "gui/Knob.h"
 #include "gui/LookAndFeel.h"
@@ -94,6 +96,7 @@ const ChildCase children[] {
     { "buttonB", { 217, 16, 36, 24 }, "Setting B. Switch between A and B to compare two settings." },
     { "logoHotSpot", { 30, 11, 71, 34 }, "okulaboratories.com" },
     { "versionHotSpot", { 300, 12, 100, 36 }, "OKU Laboratories Vorn v" VORN_VERSION_STRING },
+    { "curveModeBadge", { 320, 53, 80, 11 }, nullptr },
 };
 
 TEST (Editor, EveryChildSitsAtItsPlaceInTheStackingOrderWithItsTooltip)
@@ -107,7 +110,8 @@ TEST (Editor, EveryChildSitsAtItsPlaceInTheStackingOrderWithItsTooltip)
         const auto& expected = children[i];
         auto* child = open.content().getChildComponent (static_cast<int> (i));
         EXPECT_EQ (child->getBounds(), expected.bounds) << expected.name;
-        EXPECT_TRUE (child->isVisible()) << expected.name;
+        // The badge shows only in the Analog mode (see EditorCurveMode).
+        EXPECT_EQ (child->isVisible(), std::string (expected.name) != "curveModeBadge") << expected.name;
 
         auto* tooltipClient = dynamic_cast<juce::TooltipClient*> (child);
         EXPECT_EQ (tooltipClient != nullptr ? tooltipClient->getTooltip() : juce::String(),
@@ -272,8 +276,8 @@ TEST (EditorSlots, AStateRestoredWithSlotBLightsBAtTheNextTick)
     EXPECT_TRUE (open.child<juce::Button> (7).getToggleState());
 }
 
-/** Chooses a step in the editor's zoom menu, as one click on it does. */
-void chooseZoom (VornAudioProcessorEditor& editor, const juce::String& itemText)
+/** Chooses an item of the panel's menu, as one click on it does. */
+void chooseMenuItem (VornAudioProcessorEditor& editor, const juce::String& itemText)
 {
     auto menu = editor.createZoomMenu();
     for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
@@ -289,7 +293,7 @@ TEST_P (EditorZoomTest, OneClickInTheMenuZoomsTheWindowAndEveryWidgetAndIsTicked
     const auto scale = percent / 100.0f;
     OpenEditor open;
     auto& editor = dynamic_cast<VornAudioProcessorEditor&> (*open.editor);
-    chooseZoom (editor, juce::String (percent) + " %");
+    chooseMenuItem (editor, juce::String (percent) + " %");
 
     EXPECT_EQ (editor.getWidth(), static_cast<int> (430 * scale));
     EXPECT_EQ (editor.getHeight(), static_cast<int> (300 * scale));
@@ -305,7 +309,7 @@ TEST_P (EditorZoomTest, OneClickInTheMenuZoomsTheWindowAndEveryWidgetAndIsTicked
     auto ticked = juce::StringArray();
     auto menu = editor.createZoomMenu();
     for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
-        if (items.getItem().isTicked)
+        if (items.getItem().isTicked && items.getItem().text.endsWith (" %"))
             ticked.add (items.getItem().text);
     EXPECT_EQ (ticked, juce::StringArray (juce::String (percent) + " %"));
 }
@@ -319,8 +323,8 @@ TEST (EditorZoom, AtHundredPercentThePanelIsUntransformedAndTheStateUnchanged)
     juce::MemoryBlock before;
     open.processor.getStateInformation (before);
 
-    chooseZoom (editor, "200 %");
-    chooseZoom (editor, "100 %");
+    chooseMenuItem (editor, "200 %");
+    chooseMenuItem (editor, "100 %");
 
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 430, 300));
     EXPECT_FALSE (open.content().isTransformed());
@@ -347,7 +351,7 @@ TEST (EditorZoom, MultipliesWithTheHostsDisplayScale)
     OpenEditor open;
     auto& editor = dynamic_cast<VornAudioProcessorEditor&> (*open.editor);
     editor.setScaleFactor (2.0f);
-    chooseZoom (editor, "150 %");
+    chooseMenuItem (editor, "150 %");
 
     // The knob's area as the host's window holds it: zoom times display scale.
     auto& knob = open.skimmingKnob();
@@ -401,12 +405,87 @@ INSTANTIATE_TEST_SUITE_P (States, EditorZoomStateTest, testing::Values (
     ZoomStateCase { "beyond_an_int", "4294967446", 100 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+/** The items of the panel's menu that are ticked. */
+juce::StringArray tickedItems (VornAudioProcessorEditor& editor)
+{
+    juce::StringArray ticked;
+    auto menu = editor.createZoomMenu();
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+        if (items.getItem().isTicked)
+            ticked.add (items.getItem().text);
+    return ticked;
+}
+
+vorn::gui::CurveModeBadge& badgeOf (const OpenEditor& open)
+{
+    return open.child<vorn::gui::CurveModeBadge> (10);
+}
+
+TEST (EditorCurveMode, TheMenuAfterARightClickSetsTheModeTicksItAndShowsTheBadge)
+{
+    OpenEditor open;
+    auto& editor = dynamic_cast<VornAudioProcessorEditor&> (*open.editor);
+    test_desktop::putOnDesktop (editor);
+
+    editor.mouseDown (gui_test::mouseEvent (open.content(), juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ (tickedItems (editor), juce::StringArray ("100 %", "Classic"));
+    EXPECT_FALSE (badgeOf (open).isVisible());
+
+    chooseMenuItem (editor, "Analog");
+    EXPECT_EQ (open.processor.getCurveMode(), CurveMode::analog);
+    EXPECT_EQ (tickedItems (editor), juce::StringArray ("100 %", "Analog"));
+    EXPECT_TRUE (badgeOf (open).isVisible());
+
+    chooseMenuItem (editor, "Classic");
+    EXPECT_EQ (open.processor.getCurveMode(), CurveMode::classic);
+    EXPECT_FALSE (badgeOf (open).isVisible());
+}
+
+TEST (EditorCurveMode, AStateRestoredInAnalogShowsTheBadgeAtTheNextTick)
+{
+    VornAudioProcessor other;
+    other.setCurveMode (CurveMode::analog);
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    OpenEditor open;
+    open.processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    tick (*open.editor);
+    EXPECT_TRUE (badgeOf (open).isVisible());
+}
+
+TEST (EditorCurveMode, TheBadgeIsDrawnUnderTheProductNameOnlyInAnalogAndNothingElseMoves)
+{
+    OpenEditor classic;
+    OpenEditor analog;
+    dynamic_cast<VornAudioProcessorEditor&> (*analog.editor).setCurveMode (CurveMode::analog);
+
+    const auto classicImage = classic.editor->createComponentSnapshot (classic.editor->getLocalBounds());
+    const auto analogImage = analog.editor->createComponentSnapshot (analog.editor->getLocalBounds());
+
+    // Mint letters in the badge's place in Analog; none there in Classic.
+    const auto area = vorn::gui::curveModeBadgeBounds;
+    EXPECT_GT (gui_test::countPixels (analogImage, area, gui_test::isMint), 10);
+    EXPECT_EQ (gui_test::countPixels (classicImage, area, gui_test::isMint), 0);
+
+    // Everywhere else the two panels are the same pixels.
+    for (auto y = 0; y < 300; ++y)
+        for (auto x = 0; x < 430; ++x)
+        {
+            if (! area.contains (x, y))
+            {
+                ASSERT_EQ (analogImage.getPixelAt (x, y), classicImage.getPixelAt (x, y)) << x << ", " << y;
+            }
+        }
+}
+
 TEST (EditorZoom, TheZoomChosenIsSavedWithTheStateAndAnEditorOpenedLaterUsesIt)
 {
     VornAudioProcessor processor;
     {
         const auto editor = gui_test::openEditor (processor);
-        chooseZoom (dynamic_cast<VornAudioProcessorEditor&> (*editor), "175 %");
+        chooseMenuItem (dynamic_cast<VornAudioProcessorEditor&> (*editor), "175 %");
     }
     juce::MemoryBlock state;
     processor.getStateInformation (state);

@@ -67,6 +67,29 @@ INSTANTIATE_TEST_SUITE_P (Layouts, RealtimeSafetyTest, testing::Values (
     RealtimeCase { 1, 48000.0 }, RealtimeCase { 2, 48000.0 },
     RealtimeCase { 1, 96000.0 }, RealtimeCase { 2, 96000.0 }));
 
+TEST (RealtimeSafety, SwitchingTheCurveModeNeitherAllocatesNorLocks)
+{
+    VornAudioProcessor processor;
+    setSkimming (processor, 0.5f);
+    processor.prepareToPlay (48000.0, 512);
+
+    // Requests now and then, some during a passage, through blocks of every size.
+    auto block = 0;
+    for (auto size : { 512, 1, 300, 512, 17, 512, 64, 512, 512, 511, 2, 512 })
+    {
+        for (auto repeat = 0; repeat < 8; ++repeat, ++block)
+        {
+            if (block % 11 == 0)
+                processor.setCurveMode (block % 22 == 0 ? CurveMode::analog : CurveMode::classic);
+
+            auto buffer = noise (2, size, block);
+            const auto counts = processWatched (processor, buffer);
+            EXPECT_EQ (counts.allocations, 0) << "block " << block;
+            EXPECT_EQ (counts.mutexLocks, 0) << "block " << block;
+        }
+    }
+}
+
 TEST (RealtimeSafety, LongerBlockAllocatesOnceThenNeverAgain)
 {
     VornAudioProcessor processor;

@@ -1,6 +1,7 @@
 #include "CurveTestHelpers.h"
 #include "ProcessorTestHelpers.h"
 #include "render/AudioWriterFactory.h"
+#include "render/ResponsePlot.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -234,6 +235,7 @@ struct ReferenceCase
 {
     double rate;
     int channels, bits;
+    const char* curve = "classic";
 };
 
 class RenderReferenceTest : public RenderToolTest, public testing::WithParamInterface<ReferenceCase> {};
@@ -246,7 +248,7 @@ TEST_P (RenderReferenceTest, WritesTheSameBitsAsTheReferenceBuild)
 
     const auto& c = GetParam();
     writeInput ("in.wav", c.channels, c.bits, c.rate, static_cast<int> (c.rate));
-    const juce::StringArray settings { "--skimming", "73", "--output", "-4.5", "--block", "300", "--bits", "32" };
+    const juce::StringArray settings { "--skimming", "73", "--output", "-4.5", "--block", "300", "--bits", "32", "--curve", c.curve };
 
     ASSERT_EQ (renderWith (renderCommand(), "in.wav", "here.wav", settings), 0);
     ASSERT_EQ (renderWith ({ reference }, "in.wav", "there.wav", settings), 0);
@@ -268,9 +270,15 @@ TEST_P (RenderReferenceTest, WritesTheSameBitsAsTheReferenceBuild)
 INSTANTIATE_TEST_SUITE_P (Rates, RenderReferenceTest,
                           testing::Values (ReferenceCase { 22050.0, 1, 16 }, ReferenceCase { 44100.0, 2, 24 },
                                            ReferenceCase { 48000.0, 2, 32 }, ReferenceCase { 88200.0, 1, 24 },
-                                           ReferenceCase { 96000.0, 2, 16 }, ReferenceCase { 192000.0, 2, 32 }),
-                          [] (const testing::TestParamInfo<ReferenceCase>& info)
-                          { return juce::String (static_cast<int> (info.param.rate)).toStdString() + "Hz_" + std::to_string (info.param.channels) + "ch"; });
+                                           ReferenceCase { 96000.0, 2, 16 }, ReferenceCase { 192000.0, 2, 32 },
+                                           // Analog: fitted sections at 44.1 and 88.2 kHz, matched ones at the others.
+                                           ReferenceCase { 44100.0, 2, 32, "analog" }, ReferenceCase { 88200.0, 1, 32, "analog" },
+                                           ReferenceCase { 384000.0, 2, 32, "analog" }, ReferenceCase { 22050.0, 1, 32, "analog" },
+                                           ReferenceCase { 50000.0, 2, 32, "analog" }, ReferenceCase { 768000.0, 1, 32, "analog" }),
+                          [] (const testing::TestParamInfo<ReferenceCase>& info) {
+                              return juce::String (static_cast<int> (info.param.rate)).toStdString() + "Hz_" + std::to_string (info.param.channels) + "ch_"
+                                  + info.param.curve;
+                          });
 
 // Quiet material against the reference build: where filter states fall to
 // the snapping threshold mid-file, block boundaries inside the quiet part.
@@ -448,6 +456,7 @@ TEST_P (RenderErrorTest, FailsWithAClearMessageAndLeavesNoOutput)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "temporary file left behind";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
     BadInput { "missing_input", [] (RenderToolTest& t) { return juce::StringArray { t.path ("none.wav"), t.path ("out.wav") }; }, 1, "no such file" },
     BadInput { "unreadable_input", [] (RenderToolTest& t) { t.file ("in.wav").replaceWithText ("not audio"); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav") }; }, 1, "cannot read in.wav" },
@@ -481,6 +490,15 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
     BadInput { "screenshot_skimming", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--skimming", "101" }; }, 2, "--skimming must be between 0 and 100" },
     BadInput { "screenshot_not_png", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.jpg") }; }, 2, "give a file name ending in .png" },
     BadInput { "screenshot_rate", [] (RenderToolTest& t) { return juce::StringArray { "--screenshot", t.path ("panel.png"), "--rate", "44100" }; }, 2, "--screenshot takes only" },
+    BadInput { "curve_word", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--curve", "digital" }; }, 2,
+               "--curve must be classic or analog (got \"digital\")" },
+    BadInput { "curve_missing", [] (RenderToolTest&) { return juce::StringArray { "--response", "--curve" }; }, 2, "--curve must be classic or analog" },
+    BadInput { "response_two_rates", [] (RenderToolTest&) { return juce::StringArray { "--response", "--rate", "44100,48000" }; }, 2, "--response takes one rate" },
+    BadInput { "plot_rate_out_of_range", [] (RenderToolTest& t) { return juce::StringArray { "--plot", t.path ("curve.png"), "--rate", "44100,500000" }; }, 2,
+               "--rate must be between 8000 and 384000 Hz (got 500000)" },
+    BadInput { "plot_empty_rate", [] (RenderToolTest& t) { return juce::StringArray { "--plot", t.path ("curve.png"), "--rate", "44100,,48000" }; }, 2, "--rate needs a number" },
+    BadInput { "plot_nine_rates", [] (RenderToolTest& t) { return juce::StringArray { "--plot", t.path ("curve.png"), "--rate", "8000,9000,10000,11000,12000,13000,14000,15000,16000" }; }, 2,
+               "--rate takes one to eight rates" },
     BadInput { "wav_cut_inside_its_header", [] (RenderToolTest& t) { t.writeInput ("in.wav", 2, 16); t.keepFirstBytes ("in.wav", 100); return t.renderArguments ("in.wav"); }, 1,
                "cannot read in.wav: it holds no audio" },
     BadInput { "wav_cut_after_four_frames", [] (RenderToolTest& t) { t.writeInput ("in.wav", 2, 16); t.keepFirstBytes ("in.wav", 104 + 4 * 4 + 3); return t.renderArguments ("in.wav"); }, 1,
@@ -502,6 +520,7 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                "Vorn renders audio from 8000 to 768000 Hz; in.wav says 1000 Hz" },
     BadInput { "slot_without_screenshot", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--slot", "B" }; }, 2, "belong to --screenshot" }),
     [] (const auto& info) { return std::string (info.param.name); });
+// clang-format on
 
 // A stretch of FLAC frames destroyed, headers and all. The system's libFLAC
 // loses those frames, which shows as frames missing at the end; the FLAC the
@@ -744,13 +763,12 @@ TEST_F (RenderToolTest, PlotHasItsSizeAndTheCurveInItsColour)
     // The wet curve's colour where the response is known: about -13.3 dB at
     // 177 Hz and about +4 dB at 1 kHz once the high-pass is counted in.
     const juce::Colour wet (0xff42b78a);
-    const auto plotLeft = 80.0, plotWidth = 1080.0, plotTop = 60.0, plotHeight = 470.0;
     auto found = 0;
 
     for (auto [frequency, decibels] : { std::pair { 177.0, -13.3 }, std::pair { 1000.0, 3.6 }, std::pair { 12500.0, 26.1 } })
     {
-        const auto x = static_cast<int> (plotLeft + std::log (frequency / 20.0) / std::log (1000.0) * plotWidth);
-        const auto y = static_cast<int> (plotTop + plotHeight - (decibels + 36.0) / 66.0 * plotHeight);
+        const auto x = static_cast<int> (ResponsePlot::frequencyToX (frequency));
+        const auto y = static_cast<int> (ResponsePlot::decibelsToY (decibels));
         auto hit = false;
         for (auto dy = -6; dy <= 6 && ! hit; ++dy)
         {
@@ -762,6 +780,80 @@ TEST_F (RenderToolTest, PlotHasItsSizeAndTheCurveInItsColour)
         EXPECT_TRUE (hit) << frequency << " Hz";
     }
     EXPECT_EQ (found, 3);
+}
+
+/** The response vorn-render prints, in dB, at the row nearest the frequency. */
+double printedResponseAt (const juce::String& csv, double frequency)
+{
+    auto lines = juce::StringArray::fromLines (csv.trim());
+    lines.remove (0);
+    auto nearest = 0.0, nearestDb = 0.0;
+    for (const auto& line : lines)
+    {
+        const auto f = line.upToFirstOccurrenceOf (",", false, false).getDoubleValue();
+        if (nearest == 0.0 || std::abs (std::log (f / frequency)) < std::abs (std::log (nearest / frequency)))
+        {
+            nearest = f;
+            nearestDb = line.fromFirstOccurrenceOf (",", false, false).getDoubleValue();
+        }
+    }
+    return nearestDb;
+}
+
+TEST_F (RenderToolTest, ResponseFollowsTheCurveMode)
+{
+    const auto classic = runTool ({ "--response", "--rate", "44100", "--curve", "classic" });
+    const auto analog = runTool ({ "--response", "--rate", "44100", "--curve", "analog" });
+    const auto byDefault = runTool ({ "--response", "--rate", "44100" });
+    ASSERT_EQ (analog.exitCode, 0) << analog.output;
+
+    // At 15 kHz the analog curve stands at 34.0 dB; Classic at 44.1 kHz is
+    // squeezed to about 19.4 dB there.
+    EXPECT_NEAR (printedResponseAt (analog.output, 15000.0), 34.0, 0.5);
+    EXPECT_NEAR (printedResponseAt (classic.output, 15000.0), 19.4, 0.5);
+    EXPECT_EQ (byDefault.output, classic.output);
+}
+
+TEST_F (RenderToolTest, PlotDrawsEachRateInItsOwnColour)
+{
+    const auto run = runTool ({ "--plot", path ("rates.png"), "--rate", "44100,96000", "--curve", "classic" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto image = juce::ImageFileFormat::loadFrom (file ("rates.png"));
+    ASSERT_EQ (image.getWidth(), 1200);
+
+    // Each rate's colour where its own response puts it at 12.5 kHz, where
+    // Classic at the two rates lies some 8 dB apart.
+    const auto x = static_cast<int> (ResponsePlot::frequencyToX (12500.0));
+    for (const auto& [rate, colour] : { std::pair { "44100", ResponsePlot::rateColour (0) }, std::pair { "96000", ResponsePlot::rateColour (1) } })
+    {
+        const auto decibels = printedResponseAt (runTool ({ "--response", "--rate", rate }).output, 12500.0);
+        const auto y = static_cast<int> (ResponsePlot::decibelsToY (decibels));
+        auto hit = false;
+        for (auto dy = -4; dy <= 4 && ! hit; ++dy)
+        {
+            const auto pixel = image.getPixelAt (x, y + dy);
+            hit = std::abs (pixel.getRed() - colour.getRed()) < 30 && std::abs (pixel.getGreen() - colour.getGreen()) < 30
+                && std::abs (pixel.getBlue() - colour.getBlue()) < 30;
+        }
+        EXPECT_TRUE (hit) << rate << " Hz at " << decibels << " dB";
+    }
+}
+
+TEST_F (RenderToolTest, AFileRenderedInAnalogDiffersAndTheScreenshotShowsTheBadge)
+{
+    writeInput ("in.wav", 2, 32, 44100.0, 20000);
+    ASSERT_EQ (runTool ({ path ("in.wav"), path ("classic.wav") }).exitCode, 0);
+    ASSERT_EQ (runTool ({ path ("in.wav"), path ("analog.wav"), "--curve", "analog" }).exitCode, 0);
+    EXPECT_NE (file ("classic.wav").getSize(), 0);
+    EXPECT_FALSE (file ("classic.wav").hasIdenticalContentTo (file ("analog.wav")));
+
+    ASSERT_EQ (runTool ({ "--screenshot", path ("panel.png"), "--curve", "analog" }).exitCode, 0);
+    const auto image = juce::ImageFileFormat::loadFrom (file ("panel.png"));
+    auto mint = 0;
+    for (auto y = 53; y < 64; ++y)
+        for (auto x = 320; x < 400; ++x)
+            mint += image.getPixelAt (x, y).getGreen() > image.getPixelAt (x, y).getRed() + 30 ? 1 : 0;
+    EXPECT_GT (mint, 10) << "the badge under the product name";
 }
 
 struct ScreenshotCase

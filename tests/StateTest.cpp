@@ -162,6 +162,7 @@ TEST_P (RefusedStateTest, LeavesEverySettingUnchanged)
     EXPECT_EQ (saveState (processor), before);
     EXPECT_FLOAT_EQ (plainValue (processor, "DryWetParam"), 0.25f);
     EXPECT_EQ (processor.getActiveSlot(), 0);
+    EXPECT_EQ (processor.getCurveMode(), CurveMode::classic);
 }
 
 juce::MemoryBlock replaced (const juce::MemoryBlock& valid, const juce::String& from, const juce::String& to)
@@ -170,6 +171,7 @@ juce::MemoryBlock replaced (const juce::MemoryBlock& valid, const juce::String& 
     return blobOf (xml->toString().replace (from, to));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Blobs, RefusedStateTest, testing::Values (
     RefusedCase { "other_root", [] (const auto&) { return blobOf ("<OTHERPLUGIN><PARAM id=\"DryWetParam\" value=\"1\"/></OTHERPLUGIN>"); } },
     RefusedCase { "no_magic", [] (const auto& valid) { auto b = valid; static_cast<char*> (b.getData())[0] = 'X'; return b; } },
@@ -195,8 +197,12 @@ INSTANTIATE_TEST_SUITE_P (Blobs, RefusedStateTest, testing::Values (
     RefusedCase { "attribute_twice", [] (const auto&) { return rawBlobOf ("<OKUVORNSETTINGS abA0=\"0.5\" abA0=\"}.0\"><PARAM id=\"DryWetParam\" value=\"0.5\"/></OKUVORNSETTINGS>"); } },
     RefusedCase { "parameter_in_another_tag", [] (const auto& valid) { return replaced (valid, "<PARAM id=\"DryWetParam\" value=\"0.8999999761581421\"/>", "<P id=\"DryWetParam\" value=\"1e999\"/>"); } },
     RefusedCase { "endless_exponent", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"1e99999999999\""); } },
-    RefusedCase { "two_points", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1.0.5\""); } }),
+    RefusedCase { "two_points", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1.0.5\""); } },
+    RefusedCase { "unknown_curve_mode", [] (const auto& valid) { return replaced (valid, "abA0=\"", "curve=\"digital\" abA0=\""); } },
+    RefusedCase { "curve_mode_in_other_case", [] (const auto& valid) { return replaced (valid, "abA0=\"", "curve=\"Analog\" abA0=\""); } },
+    RefusedCase { "empty_curve_mode", [] (const auto& valid) { return replaced (valid, "abA0=\"", "curve=\"\" abA0=\""); } }),
     [] (const auto& info) { return std::string (info.param.name); });
+// clang-format on
 
 TEST (SavedState, RefusalCasesReallyChangeTheValidBlob)
 {

@@ -13,11 +13,12 @@ check_juce8() {
     local tree
     tree=$(juce8_tree)
     build build-juce8 -DVORN_USE_SYSTEM_JUCE=OFF -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF \
-        -- Vorn_VST3 Vorn_LV2 Vorn_CLAP Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests
+        -- Vorn_VST3 Vorn_LV2 Vorn_CLAP Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_realtime_tests vorn_render_tests \
+        vorn_accuracy_tests
     local reference
     reference=$(reference_render)
     (cd build-juce8 && VORN_REFERENCE_RENDER=$reference \
-        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render')
+        xvfb-run -a ctest --no-tests=error --timeout 300 --output-on-failure --parallel "$jobs" -L 'unit|realtime|render|accuracy')
 
     # The JUCE 8 bundles and CLAP in the reference build's hosts (rather than hosts
     # compiled against JUCE 8 as well, which would cost a second JUCE 8 build):

@@ -55,6 +55,17 @@ void FilterSectionBank::refreshCoefficients()
     packTerms();
 }
 
+void FilterSectionBank::setCoefficients (const std::array<SectionCoefficients, numSections>& sections)
+{
+    for (size_t i = 0; i < coefficients.size(); ++i)
+    {
+        const auto& c = sections[i];
+        *coefficients[i] = std::array<float, 6> { c[0], c[1], c[2], 1.0f, c[3], c[4] };
+    }
+
+    packTerms();
+}
+
 void FilterSectionBank::packTerms()
 {
     for (size_t i = 0; i < coefficients.size(); ++i)

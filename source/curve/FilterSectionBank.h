@@ -45,6 +45,13 @@ public:
 
     void setSection (size_t index, float frequency, float gainDb);
 
+    /** Normalised coefficients of one section: b0, b1, b2, a1, a2. */
+    using SectionCoefficients = std::array<float, 5>;
+
+    /** Gives every section these coefficients, in place of those its
+        frequency, Q and gain make, without clearing the filters' state. */
+    void setCoefficients (const std::array<SectionCoefficients, numSections>& sections);
+
     /** Places a section at the frequency, unless that lies strictly above the
         cap: then the section is parked flat at the given frequency. */
     void setCappedSection (size_t index, float frequency, float gainDb, float cap, float parkedAt);

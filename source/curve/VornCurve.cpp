@@ -6,8 +6,9 @@
 
 namespace vorn
 {
-VornCurve::VornCurve()
-    : highPass (new juce::dsp::IIR::Coefficients<float>())
+VornCurve::VornCurve (CurveMode modeToUse)
+    : mode (modeToUse),
+      highPass (new juce::dsp::IIR::Coefficients<float>())
 {
 }
 
@@ -17,7 +18,39 @@ void VornCurve::prepare (double sampleRate, int maximumBlockSize)
         stage->prepare (sampleRate, maximumBlockSize);
 
     *highPass = PortableCoefficients::highPass (sampleRate, highPassFrequency);
+
+    if (mode == CurveMode::analog)
+        useSections (AnalogDesign::forRate (sampleRate, peaks(), highPassFrequency));
+
     reset();
+}
+
+AnalogDesign::Peaks VornCurve::peaks() const
+{
+    AnalogDesign::Peaks result;
+    auto peak = result.begin();
+
+    for (const auto* bank : banks())
+        for (size_t i = 0; i < FilterSectionBank::numSections; ++i)
+            *peak++ = { bank->sectionFrequency[i], bank->sectionQ[i], bank->sectionGainDb[i] };
+
+    return result;
+}
+
+void VornCurve::useSections (const AnalogDesign::Sections& sections)
+{
+    auto section = sections.begin();
+
+    for (auto* bank : writableBanks())
+    {
+        std::array<FilterSectionBank::SectionCoefficients, FilterSectionBank::numSections> bankSections;
+        std::copy_n (section, bankSections.size(), bankSections.begin());
+        section += static_cast<std::ptrdiff_t> (bankSections.size());
+        bank->setCoefficients (bankSections);
+    }
+
+    const auto& last = *section;
+    *highPass = std::array<float, 6> { last[0], last[1], last[2], 1.0f, last[3], last[4] };
 }
 
 void VornCurve::reset()

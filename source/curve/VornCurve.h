@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AnalogDesign.h"
 #include "BandStage.h"
 #include "BlueStage.h"
+#include "CurveMode.h"
 #include "RedStage.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -20,10 +22,12 @@ public:
     static constexpr int numStages = 5;
     static constexpr float highPassFrequency = 120.0f;
 
-    VornCurve();
+    explicit VornCurve (CurveMode mode = CurveMode::classic);
 
-    /** Places every section for the rate, clears the filters and chooses the
-        kernel's instruction set. */
+    CurveMode getMode() const noexcept { return mode; }
+
+    /** Places every section for the rate, in the curve's mode, clears the
+        filters and chooses the kernel's instruction set. */
     void prepare (double sampleRate, int maximumBlockSize);
 
     /** Clears every filter state. */
@@ -38,7 +42,11 @@ public:
 
     std::array<const FilterSectionBank*, numStages> banks() const noexcept;
 
-    /** The high-pass as the framework's coefficients (b0, b1, b2, a1, a2 normalised). */
+    /** The analog peak sections the stages place, in processing order. */
+    AnalogDesign::Peaks peaks() const;
+
+    /** The high-pass as the framework's coefficients (b0, b1, b2, a1, a2
+        normalised); in Analog mode, the last of the analog sections. */
     const juce::dsp::IIR::Coefficients<float>& getHighPassCoefficients() const noexcept { return *highPass; }
 
     /** Every filter state of both channels in a fixed order (each section's
@@ -53,6 +61,9 @@ public:
 
 private:
     std::array<FilterSectionBank*, numStages> writableBanks() noexcept;
+    void useSections (const AnalogDesign::Sections& sections);
+
+    const CurveMode mode;
 
     BandStage bandStage1 { true, 177.0f, -58.0f, 28.0f };
     BandStage bandStage2 { false, 20000.0f, 100.0f, 52.0f };

@@ -32,6 +32,9 @@ VornAudioProcessorEditor::VornAudioProcessorEditor (VornAudioProcessor& processo
     addKnobsAndReadouts();
     addClipLedAndSlotButtons();
     addHotSpots (std::move (openUrl));
+    content.addChildComponent (curveModeBadge);
+    curveModeBadge.setBounds (vorn::gui::curveModeBadgeBounds);
+    showCurveMode();
     content.addChildComponent (tooltipWindow);
 
     setSize (430, 300);
@@ -143,11 +146,23 @@ void VornAudioProcessorEditor::switchToSlot (int slot)
     showActiveSlot();
 }
 
-// Follows slot and zoom changes that do not come through the editor, such as
-// a host restoring a state saved with the other slot active.
+void VornAudioProcessorEditor::showCurveMode()
+{
+    curveModeBadge.setVisible (audioProcessor.getCurveMode() == CurveMode::analog);
+}
+
+void VornAudioProcessorEditor::setCurveMode (CurveMode mode)
+{
+    audioProcessor.setCurveMode (mode);
+    showCurveMode();
+}
+
+// Follows slot, mode and zoom changes that do not come through the editor,
+// such as a host restoring a state saved with the other slot active.
 void VornAudioProcessorEditor::timerCallback()
 {
     showActiveSlot();
+    showCurveMode();
     if (const auto stored = audioProcessor.getZoomPercent(); stored != zoomPercent)
         applyZoom (stored);
 }
@@ -176,6 +191,20 @@ juce::PopupMenu VornAudioProcessorEditor::createZoomMenu()
                             if (safeThis != nullptr)
                                 safeThis->setZoomPercent (percent);
                         });
+        menu.addItem (std::move (item));
+    }
+
+    menu.addSeparator();
+    menu.addSectionHeader ("Curve");
+    const auto currentMode = audioProcessor.getCurveMode();
+    for (const auto& [mode, name] : { std::pair { CurveMode::classic, "Classic" }, std::pair { CurveMode::analog, "Analog" } })
+    {
+        juce::PopupMenu::Item item (name);
+        item.setTicked (mode == currentMode);
+        item.setAction ([safeThis = juce::Component::SafePointer<VornAudioProcessorEditor> (this), mode = mode] {
+            if (safeThis != nullptr)
+                safeThis->setCurveMode (mode);
+        });
         menu.addItem (std::move (item));
     }
     return menu;

@@ -2,11 +2,14 @@
 
 #include "gui/Background.h"
 #include "gui/ClipLed.h"
+#include "gui/CurveModeBadge.h"
 #include "gui/HeaderButton.h"
 #include "gui/HotSpot.h"
 #include "gui/Knob.h"
 #include "gui/LookAndFeel.h"
 #include "gui/Readout.h"
+
+#include "curve/CurveMode.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,14 +36,18 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
 
-    /** The zoom menu a right-click on the panel opens: 100 % to 200 %, the
-        current step ticked; choosing one zooms at once. */
+    /** The menu a right-click on the panel opens: the zoom steps, 100 % to
+        200 %, then the curve's modes, the current step and mode ticked;
+        choosing one takes effect at once. */
     juce::PopupMenu createZoomMenu();
 
     /** Draws the panel at the given zoom (a step of the menu) and sizes the
         window to it. */
     void setZoomPercent (int percent);
     int getZoomPercent() const { return zoomPercent; }
+
+    /** Sets the curve's mode and shows whether it is Analog. */
+    void setCurveMode (CurveMode mode);
 
 private:
     void timerCallback() override;
@@ -50,6 +57,7 @@ private:
     void addClipLedAndSlotButtons();
     void addHotSpots (UrlOpener openUrl);
     void showActiveSlot();
+    void showCurveMode();
     void switchToSlot (int slot);
 
     VornAudioProcessor& audioProcessor;
@@ -69,6 +77,7 @@ private:
     vorn::gui::HeaderButton buttonB { "B" };
     vorn::gui::HotSpot logoHotSpot;
     vorn::gui::HotSpot versionHotSpot;
+    vorn::gui::CurveModeBadge curveModeBadge;
     // The content's topmost child (added last), so that the tips zoom with the panel.
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     int zoomPercent = 100;

@@ -19,4 +19,5 @@ inline const juce::Rectangle<int> logoBounds { 30, 11, 71, 34 };
 inline const juce::Rectangle<int> versionBounds { 300, 12, 100, 36 };
 inline const juce::Rectangle<int> buttonABounds { 177, 16, 36, 24 };
 inline const juce::Rectangle<int> buttonBBounds { 217, 16, 36, 24 };
+inline const juce::Rectangle<int> curveModeBadgeBounds { 320, 53, 80, 11 };
 } // namespace vorn::gui

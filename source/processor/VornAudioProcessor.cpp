@@ -274,6 +274,9 @@ bool VornAudioProcessor::isAcceptableState (const juce::XmlElement& xml)
     if (xml.hasAttribute ("abSlot") && ! isFiniteNumberText (xml.getStringAttribute ("abSlot")))
         return false;
 
+    if (xml.hasAttribute ("curve") && ! curveModeFromText (xml.getStringAttribute ("curve")).has_value())
+        return false;
+
     // The parameter tree takes a parameter's value from the first child of
     // any tag that carries its id, so each such child is checked.
     for (auto* child : xml.getChildIterator())
@@ -327,11 +330,12 @@ void VornAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const juce::ScopedLock lock (stateLock);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    curve.requestMode (curveModeFromText (parameters.state.getProperty ("curve").toString()).value_or (CurveMode::classic));
 }
 
 std::vector<float> VornAudioProcessor::getFilterStates() const
 {
-    return curve.getFilterStates();
+    return curve.curve (curve.getHeardMode()).getFilterStates();
 }
 
 //==============================================================================
@@ -431,6 +435,36 @@ void VornAudioProcessor::setZoomPercent (int percent)
         parameters.state.setProperty ("zoom", percent, nullptr);
 }
 
+//==============================================================================
+std::optional<CurveMode> VornAudioProcessor::curveModeFromText (const juce::String& text)
+{
+    // Only the texts written here: anything else is a damaged state.
+    if (text == "classic")
+        return CurveMode::classic;
+    if (text == "analog")
+        return CurveMode::analog;
+    return std::nullopt;
+}
+
+CurveMode VornAudioProcessor::getCurveMode() const
+{
+    return curve.getRequestedMode();
+}
+
+void VornAudioProcessor::setCurveMode (CurveMode mode)
+{
+    {
+        const juce::ScopedLock lock (stateLock);
+
+        // Classic leaves the state as it was before there were modes.
+        if (mode == CurveMode::analog)
+            parameters.state.setProperty ("curve", "analog", nullptr);
+        else
+            parameters.state.removeProperty ("curve", nullptr);
+    }
+
+    curve.requestMode (mode);
+}
 } // namespace vorn
 
 //==============================================================================

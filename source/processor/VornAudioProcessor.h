@@ -3,9 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "curve/VornCurve.h"
+#include "curve/SwitchingCurve.h"
 
 #include <atomic>
+#include <optional>
 
 namespace vorn
 {
@@ -58,6 +59,16 @@ public:
     void setZoomPercent (int percent);
     static bool isZoomStep (int percent);
 
+    /** The curve's mode, kept with the state as the root's "curve" attribute
+        ("analog"; none for Classic, as before there were modes). It is not a
+        parameter and not part of the A/B slots. A change while audio runs
+        passes smoothly from one curve to the other. */
+    CurveMode getCurveMode() const;
+    void setCurveMode (CurveMode mode);
+
+    /** The curve heard now; for tests and diagnostics. */
+    const SwitchingCurve& getCurve() const noexcept { return curve; }
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     /** Every filter state of both channels in a fixed order (each curve
@@ -84,9 +95,10 @@ private:
     static bool isAcceptableState (const juce::XmlElement& xml);
     static bool isLoadableState (const juce::XmlElement& xml);
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
+    static std::optional<CurveMode> curveModeFromText (const juce::String& text);
 
     juce::AudioBuffer<float> dryBuffer;
-    VornCurve curve;
+    SwitchingCurve curve;
     juce::SmoothedValue<float> smoothedDryWet;
     juce::SmoothedValue<float> smoothedGain;
     std::atomic<float>* dryWetValue = nullptr;

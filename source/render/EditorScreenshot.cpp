@@ -24,7 +24,7 @@ juce::Image EditorScreenshot::take (const Settings& settings)
     if (settings.activeSlot == 1)
         processor.switchToSlot (1);
 
-    setUpProcessor (processor, 2, 48000.0, 512, settings.skimmingPercent, settings.outputDb);
+    setUpProcessor (processor, 2, 48000.0, 512, settings.skimmingPercent, settings.outputDb, settings.curveMode);
     processor.clipFlag = settings.clipped;
     processor.setZoomPercent (settings.zoomPercent);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "curve/CurveMode.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace vorn::render
@@ -16,6 +18,7 @@ struct EditorScreenshot
         bool clipped = false;
         int scale = 1;
         int zoomPercent = 100;
+        CurveMode curveMode = CurveMode::classic;
     };
 
     /** 430 x 300 pixels times the zoom and the scale, drawn at both. */

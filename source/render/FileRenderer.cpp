@@ -103,7 +103,7 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     }
 
     VornAudioProcessor processor;
-    setUpProcessor (processor, numChannels, reader->sampleRate, options.blockSize, options.skimmingPercent, options.outputDb);
+    setUpProcessor (processor, numChannels, reader->sampleRate, options.blockSize, options.skimmingPercent, options.outputDb, options.curveMode);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto totalSamples = reader->lengthInSamples;

@@ -7,7 +7,7 @@ namespace vorn::render
 /** Sets a processor up as a host would before playback: layout and
     parameters first, then preparation, so audio starts without a glide. */
 inline void setUpProcessor (VornAudioProcessor& processor, int numChannels, double sampleRate, int blockSize,
-                            float skimmingPercent, float outputDb)
+                            float skimmingPercent, float outputDb, CurveMode curveMode = CurveMode::classic)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -24,6 +24,7 @@ inline void setUpProcessor (VornAudioProcessor& processor, int numChannels, doub
 
     setPlain ("DryWetParam", skimmingPercent / 100.0f);
     setPlain ("MasterGainParam", outputDb);
+    processor.setCurveMode (curveMode);
     processor.prepareToPlay (sampleRate, blockSize);
 }
 } // namespace vorn::render

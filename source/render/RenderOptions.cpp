@@ -43,16 +43,43 @@ std::variant<double, juce::String> readValue (const juce::StringArray& arguments
 
     return *number;
 }
+
+/** --rate's value: one rate, or several separated by commas. */
+std::optional<juce::String> takeRates (const juce::StringArray& arguments, int& index, std::vector<double>& rates)
+{
+    if (index + 1 >= arguments.size())
+        return juce::String ("--rate needs a value");
+
+    const auto list = arguments[++index];
+    rates.clear();
+
+    for (const auto& text : juce::StringArray::fromTokens (list, ",", ""))
+    {
+        // Each rate read as a lone value, so that its message names it.
+        juce::StringArray single { "--rate", text };
+        auto at = 0;
+        auto value = readValue (single, at, 8000.0, 384000.0, " Hz");
+        if (auto* message = std::get_if<juce::String> (&value))
+            return *message;
+        rates.push_back (std::get<double> (value));
+    }
+
+    if (rates.empty() || rates.size() > 8)
+        return "--rate takes one to eight rates (got \"" + printable (list) + "\")";
+
+    return std::nullopt;
+}
 } // namespace
 
 juce::String RenderOptions::usage()
 {
     return "Usage:\n"
            "  vorn-render INPUT OUTPUT [--skimming PERCENT] [--output DB] [--block N] [--bits 16|24|32]\n"
-           "  vorn-render --plot FILE.png [--rate HZ] [--skimming PERCENT]\n"
-           "  vorn-render --response [--rate HZ] [--skimming PERCENT]\n"
+           "                         [--curve classic|analog]\n"
+           "  vorn-render --plot FILE.png [--rate HZ[,HZ...]] [--skimming PERCENT] [--curve classic|analog]\n"
+           "  vorn-render --response [--rate HZ] [--skimming PERCENT] [--curve classic|analog]\n"
            "  vorn-render --screenshot FILE.png [--skimming PERCENT] [--output DB] [--slot A|B] [--clip] [--scale 1|2]\n"
-           "                         [--zoom PERCENT]\n"
+           "                         [--zoom PERCENT] [--curve classic|analog]\n"
            "  vorn-render --help | --version\n"
            "\n"
            "Runs WAV, AIFF or FLAC files (mono or stereo) through the Vorn processor.\n"
@@ -60,9 +87,12 @@ juce::String RenderOptions::usage()
            "  --output DB         output level, -24 to 0 dB (default 0)\n"
            "  --block N           block size handed to the processor (default 512)\n"
            "  --bits 16|24|32     output bit depth; 32 is floating point (default: as the input)\n"
+           "  --curve classic|analog  the curve's mode (default classic): Analog holds the\n"
+           "                      analog curve at every sample rate\n"
            "  --plot FILE.png     draw the magnitude response as a picture\n"
            "  --response          print the magnitude response as CSV (Hz, dB)\n"
-           "  --rate HZ           sample rate for --plot and --response (default 48000)\n"
+           "  --rate HZ           sample rate for --plot and --response (default 48000);\n"
+           "                      --plot takes several, separated by commas, and draws each\n"
            "  --screenshot FILE.png  draw the plug-in's window as a host shows it\n"
            "                      (Skimming and Output default to the plug-in's own 0 % and 0 dB)\n"
            "  --slot A|B          the active setting slot in the screenshot (default A)\n"
@@ -148,7 +178,14 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
                 error = "--bits must be 16, 24 or 32 (got " + printable (arguments[i]) + ")";
         }
         else if (argument == "--rate")
-            error = take (8000.0, 384000.0, " Hz", [&] (double v) { options.rate = v; sawRate = true; });
+            error = takeRates (arguments, i, options.rates);
+        else if (argument == "--curve")
+        {
+            const auto value = i + 1 < arguments.size() ? arguments[++i] : juce::String();
+            if (value != "classic" && value != "analog")
+                error = "--curve must be classic or analog (got \"" + printable (value) + "\")";
+            options.curveMode = value == "analog" ? CurveMode::analog : CurveMode::classic;
+        }
         else if (argument.startsWith ("-") && argument.length() > 1)
             return "unknown option " + printable (argument) + " (see --help)";
         else
@@ -156,7 +193,12 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
 
         if (error)
             return *error;
+
+        if (argument == "--rate")
+            sawRate = true;
     }
+
+    options.rate = options.rates.front();
 
     if (options.mode == Mode::help || options.mode == Mode::version)
         return options;
@@ -164,7 +206,7 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
     if (options.mode == Mode::screenshot)
     {
         if (! positional.isEmpty() || sawRate || sawBlockOrBits)
-            return juce::String ("--screenshot takes only --skimming, --output, --slot, --clip, --scale and --zoom (see --help)");
+            return juce::String ("--screenshot takes only --skimming, --output, --slot, --clip, --scale, --zoom and --curve (see --help)");
         if (! sawSkimming)
             options.skimmingPercent = 0.0f;
         return options;
@@ -176,7 +218,9 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
     if (options.mode != Mode::render)
     {
         if (! positional.isEmpty() || sawOutput || sawBlockOrBits)
-            return juce::String ("--plot and --response take only --rate and --skimming (see --help)");
+            return juce::String ("--plot and --response take only --rate, --skimming and --curve (see --help)");
+        if (options.mode == Mode::response && options.rates.size() > 1)
+            return juce::String ("--response takes one rate; --plot draws several (see --help)");
         return options;
     }
 

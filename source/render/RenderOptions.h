@@ -1,9 +1,12 @@
 #pragma once
 
+#include "curve/CurveMode.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace vorn::render
 {
@@ -19,6 +22,11 @@ struct RenderOptions
     int blockSize = 512;
     std::optional<int> bits;
     double rate = 48000.0;
+
+    /** Every rate given to --rate, in order: --plot draws one curve for each. */
+    std::vector<double> rates { 48000.0 };
+
+    CurveMode curveMode = CurveMode::classic;
 
     // --screenshot only: the editor's state, its zoom and the picture's scale.
     int activeSlot = 0;

@@ -57,23 +57,50 @@ void drawCurve (juce::Graphics& g, const std::vector<ResponseMeasurement::Point>
     g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void drawLegend (juce::Graphics& g, juce::Rectangle<float> area, float skimmingPercent)
+struct LegendEntry
 {
-    auto row = juce::Rectangle<float> (area.getX() + 16.0f, area.getY() + 14.0f, 300.0f, 20.0f);
+    juce::Colour colour;
+    juce::String text;
+};
+
+void drawLegend (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<LegendEntry>& entries)
+{
+    auto row = juce::Rectangle<float> (area.getX() + 16.0f, area.getY() + 14.0f, 360.0f, 20.0f);
     g.setFont (16.0f);
 
-    const auto entry = [&] (juce::Colour colour, const juce::String& text)
+    for (const auto& entry : entries)
     {
-        g.setColour (colour);
+        g.setColour (entry.colour);
         g.fillRect (row.withWidth (26.0f).withSizeKeepingCentre (26.0f, 3.0f));
         g.setColour (ResponsePlot::textColour);
-        g.drawText (text, row.withTrimmedLeft (36.0f), juce::Justification::centredLeft);
+        g.drawText (entry.text, row.withTrimmedLeft (36.0f), juce::Justification::centredLeft);
         row.translate (0.0f, 24.0f);
-    };
+    }
+}
 
-    entry (ResponsePlot::wetColour, "Wet path (curve + 120 Hz high-pass)");
-    if (skimmingPercent < 100.0f)
-        entry (ResponsePlot::blendColour, "Output at Skimming " + juce::String (juce::roundToInt (skimmingPercent)) + " %");
+juce::String kilohertz (double sampleRate)
+{
+    return juce::String (sampleRate / 1000.0) + " kHz";
+}
+
+juce::String titleOf (const std::vector<ResponsePlot::Measured>& responses, CurveMode curveMode)
+{
+    juce::StringArray rates;
+    for (const auto& response : responses)
+        rates.add (juce::String (response.sampleRate / 1000.0));
+
+    // One Classic rate keeps the title it always had.
+    auto title = juce::String ("Vorn " VORN_VERSION_STRING " magnitude response");
+    if (curveMode == CurveMode::analog)
+        title << ", Analog curve,";
+    else if (responses.size() > 1)
+        title << ", Classic curve,";
+    return title << " at " << rates.joinIntoString (", ") << " kHz";
+}
+
+juce::String skimmingText (float skimmingPercent)
+{
+    return "Skimming " + juce::String (juce::roundToInt (skimmingPercent)) + " %";
 }
 } // namespace
 
@@ -96,7 +123,14 @@ float ResponsePlot::decibelsToY (double decibels)
     return area.getBottom() - static_cast<float> (proportion) * area.getHeight();
 }
 
-juce::Image ResponsePlot::draw (const std::vector<ResponseMeasurement::Point>& points, double sampleRate, float skimmingPercent)
+juce::Colour ResponsePlot::rateColour (size_t index)
+{
+    static const juce::Colour colours[] { wetColour, juce::Colour (0xffe0b24f), juce::Colour (0xff6fa8e0), juce::Colour (0xffe06f8a),
+                                          juce::Colour (0xffb48ae0), blendColour, juce::Colour (0xff9ad65c), juce::Colour (0xffe0866f) };
+    return colours[index % std::size (colours)];
+}
+
+juce::Image ResponsePlot::draw (const std::vector<Measured>& responses, float skimmingPercent, CurveMode curveMode)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
@@ -108,19 +142,37 @@ juce::Image ResponsePlot::draw (const std::vector<ResponseMeasurement::Point>& p
 
     g.setColour (textColour);
     g.setFont (22.0f);
-    g.drawText ("Vorn " VORN_VERSION_STRING " magnitude response at " + juce::String (sampleRate / 1000.0) + " kHz",
-                juce::Rectangle<float> (area.getX(), 14.0f, area.getWidth(), 30.0f), juce::Justification::centredLeft);
+    g.drawText (titleOf (responses, curveMode), juce::Rectangle<float> (area.getX(), 14.0f, area.getWidth(), 30.0f),
+                juce::Justification::centredLeft);
 
     drawGrid (g, area);
 
+    std::vector<LegendEntry> legend;
     g.saveState();
     g.reduceClipRegion (area.toNearestInt());
-    if (skimmingPercent < 100.0f)
-        drawCurve (g, points, &ResponseMeasurement::Point::blendedDb, blendColour, 2.0f);
-    drawCurve (g, points, &ResponseMeasurement::Point::wetDb, wetColour, 3.0f);
-    g.restoreState();
 
-    drawLegend (g, area, skimmingPercent);
+    if (responses.size() == 1)
+    {
+        const auto& points = responses.front().points;
+        if (skimmingPercent < 100.0f)
+            drawCurve (g, points, &ResponseMeasurement::Point::blendedDb, blendColour, 2.0f);
+        drawCurve (g, points, &ResponseMeasurement::Point::wetDb, wetColour, 3.0f);
+
+        legend.push_back ({ wetColour, "Wet path (curve + 120 Hz high-pass)" });
+        if (skimmingPercent < 100.0f)
+            legend.push_back ({ blendColour, "Output at " + skimmingText (skimmingPercent) });
+    }
+    else
+    {
+        for (size_t i = 0; i < responses.size(); ++i)
+        {
+            drawCurve (g, responses[i].points, &ResponseMeasurement::Point::blendedDb, rateColour (i), 2.0f);
+            legend.push_back ({ rateColour (i), kilohertz (responses[i].sampleRate) + (skimmingPercent < 100.0f ? ", output at " + skimmingText (skimmingPercent) : juce::String()) });
+        }
+    }
+
+    g.restoreState();
+    drawLegend (g, area, legend);
     return image;
 }
 } // namespace vorn::render

@@ -20,7 +20,7 @@ public:
     static inline const juce::Colour textColour { 0xffdfe9e5 };
 
     static constexpr double minimumDb = -36.0;
-    static constexpr double maximumDb = 30.0;
+    static constexpr double maximumDb = 36.0;
 
     /** The area of the picture that holds the curves. */
     static juce::Rectangle<float> plotArea();
@@ -28,6 +28,19 @@ public:
     static float frequencyToX (double frequency);
     static float decibelsToY (double decibels);
 
-    static juce::Image draw (const std::vector<ResponseMeasurement::Point>& points, double sampleRate, float skimmingPercent);
+    /** One rate's measured response. */
+    struct Measured
+    {
+        double sampleRate;
+        std::vector<ResponseMeasurement::Point> points;
+    };
+
+    /** One rate: the wet path, and the output at the Skimming when below
+        100 %. Several rates: the output at the Skimming for each, in a
+        colour of its own, so that the rates can be compared. */
+    static juce::Image draw (const std::vector<Measured>& responses, float skimmingPercent, CurveMode curveMode);
+
+    /** The colour of the curve of the n-th of several rates. */
+    static juce::Colour rateColour (size_t index);
 };
 } // namespace vorn::render

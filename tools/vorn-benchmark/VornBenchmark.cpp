@@ -1,6 +1,7 @@
 // Times processBlock on every section-kernel path this processor runs against
-// the framework's filter cascade of the same 41 sections per channel, and on
-// silence after a loud burst, then prints the ratios that matter.
+// the framework's filter cascade of the same 41 sections per channel, in the
+// Analog curve mode against Classic, and on silence after a loud burst, then
+// prints the ratios that matter.
 #include "curve/BandStage.h"
 #include "curve/BlueStage.h"
 #include "curve/PortableCoefficients.h"
@@ -34,10 +35,11 @@ juce::AudioBuffer<float> makeNoise (int numSamples, float level)
 
 using Path = SectionPipeline::Path;
 
-std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path)
+std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path, CurveMode mode = CurveMode::classic)
 {
     auto processor = std::make_unique<VornAudioProcessor>();
     processor->parameters.getParameter ("DryWetParam")->setValueNotifyingHost (0.5f);
+    processor->setCurveMode (mode);
     processor->prepareToPlay (sampleRate, blockSize);
     processor->useKernelPath (path);
     return processor;
@@ -46,10 +48,10 @@ std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path)
 /** Times rounds of blocks through a processor on the kernel path: before
     each block, fill (buffer, index of the block in the round) sets its input. */
 template <typename Fill>
-void timeRounds (benchmark::State& state, Path path, int blocksInRound, Fill fill)
+void timeRounds (benchmark::State& state, Path path, int blocksInRound, Fill fill, CurveMode mode = CurveMode::classic)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (blockSize, path);
+    auto processor = makeProcessor (blockSize, path, mode);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
 
@@ -70,6 +72,14 @@ void processBlockAtHalfSkimming (benchmark::State& state, Path path)
 {
     const auto input = makeNoise (static_cast<int> (state.range (0)), 0.25f);
     timeRounds (state, path, 1, [&input] (juce::AudioBuffer<float>& buffer, int) { buffer.makeCopyOf (input, true); });
+}
+
+/** The same in the Analog curve mode: the same kernel, other coefficients. */
+void processBlockAnalog (benchmark::State& state, Path path)
+{
+    const auto input = makeNoise (static_cast<int> (state.range (0)), 0.25f);
+    timeRounds (
+        state, path, 1, [&input] (juce::AudioBuffer<float>& buffer, int) { buffer.makeCopyOf (input, true); }, CurveMode::analog);
 }
 
 /** The Vorn curve's forty sections and its high-pass, per channel, each a
@@ -187,7 +197,8 @@ void printSummary (const CollectingReporter& reporter)
     std::printf ("\nVorn at 48 kHz stereo, ns per sample frame, best of %d repetitions (core %% = share of one core in real time).\n"
                  "This processor's kernel: %s\n",
                  repetitions, SectionPipeline::describe (SectionPipeline::chosenPath()));
-    std::printf ("%-7s %6s %12s %12s %8s %10s %14s\n", "path", "block", "processBlock", "framework", "ratio", "core %", "silence/noise");
+    std::printf ("%-7s %6s %12s %12s %8s %10s %14s %15s\n", "path", "block", "processBlock", "framework", "ratio", "core %", "silence/noise",
+                 "analog/classic");
 
     // A row needs all four of its figures (--benchmark_filter may leave some out).
     const auto find = [&ns] (const std::string& name, int size)
@@ -205,11 +216,13 @@ void printSummary (const CollectingReporter& reporter)
             const auto framework = find ("frameworkCascade", size);
             const auto silence = find (nameFor ("silenceAfterBurst", path), size);
             const auto noise = find (nameFor ("noiseRounds", path), size);
-            if (! (process && framework && silence && noise))
+            const auto analog = find (nameFor ("processBlockAnalog", path), size);
+            if (! (process && framework && silence && noise && analog))
                 continue;
 
-            std::printf ("%-7s %6d %12.2f %12.2f %8.3f %10.3f %14.3f\n", SectionPipeline::nameOf (path),
-                         size, *process, *framework, *process / *framework, *process * sampleRate * 1.0e-7, *silence / *noise);
+            std::printf ("%-7s %6d %12.2f %12.2f %8.3f %10.3f %14.3f %15.3f\n", SectionPipeline::nameOf (path),
+                         size, *process, *framework, *process / *framework, *process * sampleRate * 1.0e-7, *silence / *noise,
+                         *analog / *process);
         }
 }
 } // namespace
@@ -226,6 +239,7 @@ int main (int argc, char** argv)
         for (auto path : runnablePaths())
         {
             benchmark::RegisterBenchmark (nameFor ("processBlock", path).c_str(), processBlockAtHalfSkimming, path)->Arg (size)->Repetitions (repetitions);
+            benchmark::RegisterBenchmark (nameFor ("processBlockAnalog", path).c_str(), processBlockAnalog, path)->Arg (size)->Repetitions (repetitions);
             benchmark::RegisterBenchmark (nameFor ("silenceAfterBurst", path).c_str(), silenceAfterBurst, path)->Arg (size)->Repetitions (repetitions);
             benchmark::RegisterBenchmark (nameFor ("noiseRounds", path).c_str(), noiseRounds, path)->Arg (size)->Repetitions (repetitions);
         }

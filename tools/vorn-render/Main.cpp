@@ -103,8 +103,11 @@ int plot (const RenderOptions& options)
     if (! namesPng (options.output, "plot"))
         return 2;
 
-    const auto image = ResponsePlot::draw (ResponseMeasurement::measure (options.rate, options.skimmingPercent),
-                                           options.rate, options.skimmingPercent);
+    std::vector<ResponsePlot::Measured> responses;
+    for (const auto rate : options.rates)
+        responses.push_back ({ rate, ResponseMeasurement::measure (rate, options.skimmingPercent, options.curveMode) });
+
+    const auto image = ResponsePlot::draw (responses, options.skimmingPercent, options.curveMode);
     return writePng (image, options.output, "response plot") ? 0 : 1;
 }
 
@@ -114,14 +117,14 @@ int screenshot (const RenderOptions& options)
         return 2;
 
     const auto image = EditorScreenshot::take ({ options.skimmingPercent, options.outputDb, options.activeSlot,
-                                                 options.clipped, options.scale, options.zoomPercent });
+                                                 options.clipped, options.scale, options.zoomPercent, options.curveMode });
     return writePng (image, options.output, "screenshot") ? 0 : 1;
 }
 
 int response (const RenderOptions& options)
 {
     std::printf ("frequency_hz,db\n");
-    for (const auto& point : ResponseMeasurement::measure (options.rate, options.skimmingPercent))
+    for (const auto& point : ResponseMeasurement::measure (options.rate, options.skimmingPercent, options.curveMode))
         std::printf ("%.2f,%.3f\n", point.frequency, point.blendedDb);
     return 0;
 }
