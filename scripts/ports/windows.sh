@@ -69,7 +69,8 @@ check_windows() {
     build "$build" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
         -DFETCHCONTENT_SOURCE_DIR_JUCE="$tree" -DVORN_BUILD_BENCHMARKS=OFF \
-        -- Vorn_VST3 Vorn_CLAP Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_host_tests vorn_clap_tests vorn_standalone_tests
+        -- Vorn_VST3 Vorn_CLAP Vorn_Standalone vorn-render vorn_tests vorn_pointer_tests vorn_accuracy_tests vorn_host_tests vorn_clap_tests \
+        vorn_standalone_tests
 
     start_wine_display
     trap stop_wine EXIT
