@@ -34,6 +34,11 @@ void expectSound (const RenderOptions& options)
     VORN_FUZZ_EXPECT (options.blockSize >= 1 && options.blockSize <= 65536);
     VORN_FUZZ_EXPECT (! options.bits || *options.bits == 16 || *options.bits == 24 || *options.bits == 32);
     VORN_FUZZ_EXPECT (std::isfinite (options.rate) && options.rate >= 8000.0 && options.rate <= 384000.0);
+    VORN_FUZZ_EXPECT (! options.rates.empty() && options.rates.size() <= 8 && options.rates.front() == options.rate);
+    for (const auto rate : options.rates)
+        VORN_FUZZ_EXPECT (std::isfinite (rate) && rate >= 8000.0 && rate <= 384000.0);
+    VORN_FUZZ_EXPECT (options.mode != RenderOptions::Mode::response || options.rates.size() == 1);
+    VORN_FUZZ_EXPECT (options.curveMode == vorn::CurveMode::classic || options.curveMode == vorn::CurveMode::analog);
     VORN_FUZZ_EXPECT (options.activeSlot == 0 || options.activeSlot == 1);
     VORN_FUZZ_EXPECT (options.scale == 1 || options.scale == 2);
     VORN_FUZZ_EXPECT (options.zoomPercent == 100 || options.zoomPercent == 125 || options.zoomPercent == 150
@@ -78,6 +83,7 @@ std::vector<Seed> seeds()
     return {
         commandLine ("render", { "in.wav", "out.flac", "--skimming", "37", "--output", "-6.5", "--block", "256", "--bits", "24" }),
         commandLine ("plot", { "--plot", "curve.png", "--rate", "44100", "--skimming", "50" }),
+        commandLine ("plot_rates", { "--plot", "rates.png", "--rate", "44100,48000,96000", "--curve", "analog" }),
         commandLine ("response", { "--response", "--rate", "96000" }),
         commandLine ("screenshot", { "--screenshot", "panel.png", "--slot", "B", "--clip", "--scale", "2", "--zoom", "150", "--output", "-3" }),
         commandLine ("help", { "--help" }),
