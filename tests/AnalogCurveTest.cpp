@@ -1,4 +1,5 @@
 #include "ProcessorTestHelpers.h"
+#include "render/ResponseMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -66,23 +67,6 @@ std::vector<int> toneFrequencies (double top, int count = 96)
     return tones;
 }
 
-std::vector<std::complex<double>> spectrumAt (const std::vector<float>& signal, size_t start, double rate, const std::vector<int>& tones)
-{
-    std::vector<std::complex<double>> spectrum;
-    for (const auto tone : tones)
-    {
-        const auto step = std::polar (1.0, -2.0 * pi * tone / rate);
-        std::complex<double> phasor (1.0), sum;
-        for (auto i = start; i < signal.size(); ++i)
-        {
-            sum += static_cast<double> (signal[i]) * phasor;
-            phasor *= step;
-        }
-        spectrum.push_back (sum);
-    }
-    return spectrum;
-}
-
 /** The processor's measured gain in dB at each tone: all tones at once, in
     random phases, for half a second to settle, then one second measured.
     Rounding in the filters spreads as noise over the spectrum instead of
@@ -122,8 +106,9 @@ std::vector<double> measuredDb (double rate, float skimming, CurveMode mode, con
         process (processor, block);
     }
 
-    const auto in = spectrumAt (input, settle, rate, tones);
-    const auto out = spectrumAt (output, settle, rate, tones);
+    const std::vector<double> frequencies (tones.begin(), tones.end());
+    const auto in = render::ResponseMeasurement::spectrumAt (input, settle, rate, frequencies);
+    const auto out = render::ResponseMeasurement::spectrumAt (output, settle, rate, frequencies);
     std::vector<double> gains;
     for (size_t k = 0; k < tones.size(); ++k)
         gains.push_back (20.0 * std::log10 (std::abs (out[k] / in[k])));

@@ -17,24 +17,6 @@ constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
 constexpr double settleSeconds = 0.5;
 constexpr double readSeconds = 2.0;
 
-std::vector<std::complex<double>> spectrumAt (const std::vector<float>& signal, size_t start, double rate,
-                                              const std::vector<double>& frequencies)
-{
-    std::vector<std::complex<double>> spectrum;
-    for (const auto frequency : frequencies)
-    {
-        const auto step = std::polar (1.0, -twoPi * frequency / rate);
-        std::complex<double> phasor (1.0), sum;
-        for (auto i = start; i < signal.size(); ++i)
-        {
-            sum += static_cast<double> (signal[i]) * phasor;
-            phasor *= step;
-        }
-        spectrum.push_back (sum);
-    }
-    return spectrum;
-}
-
 std::vector<float> tones (double rate, const std::vector<double>& frequencies, size_t length)
 {
     // Fixed random phases keep the sum's peaks low and every run the same.
@@ -61,6 +43,24 @@ std::vector<float> tones (double rate, const std::vector<double>& frequencies, s
     return signal;
 }
 } // namespace
+
+std::vector<std::complex<double>> ResponseMeasurement::spectrumAt (const std::vector<float>& signal, size_t start, double rate,
+                                                                   const std::vector<double>& frequencies)
+{
+    std::vector<std::complex<double>> spectrum;
+    for (const auto frequency : frequencies)
+    {
+        const auto step = std::polar (1.0, -twoPi * frequency / rate);
+        std::complex<double> phasor (1.0), sum;
+        for (auto i = start; i < signal.size(); ++i)
+        {
+            sum += static_cast<double> (signal[i]) * phasor;
+            phasor *= step;
+        }
+        spectrum.push_back (sum);
+    }
+    return spectrum;
+}
 
 std::vector<double> ResponseMeasurement::gainsDb (double sampleRate, float skimmingPercent, CurveMode curveMode,
                                                   const std::vector<double>& frequencies)

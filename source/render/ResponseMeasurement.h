@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <complex>
 #include <vector>
 
 namespace vorn::render
@@ -35,5 +36,10 @@ public:
         measured at once. */
     static std::vector<double> gainsDb (double sampleRate, float skimmingPercent, CurveMode curveMode,
                                         const std::vector<double>& frequencies);
+
+    /** The signal's complex spectrum at each frequency, from the given
+        sample to its end: exact for tones with whole periods there. */
+    static std::vector<std::complex<double>> spectrumAt (const std::vector<float>& signal, size_t start, double sampleRate,
+                                                         const std::vector<double>& frequencies);
 };
 } // namespace vorn::render
