@@ -751,6 +751,19 @@ TEST_F (RenderToolTest, EveryKernelPathWritesTheSameBits)
     }
 }
 
+/** Whether a pixel of about the colour lies within reach of (x, y), above or below. */
+bool colourInColumn (const juce::Image& image, int x, int y, int reach, juce::Colour colour)
+{
+    for (auto dy = -reach; dy <= reach; ++dy)
+    {
+        const auto pixel = image.getPixelAt (x, y + dy);
+        if (std::abs (pixel.getRed() - colour.getRed()) < 30 && std::abs (pixel.getGreen() - colour.getGreen()) < 30
+            && std::abs (pixel.getBlue() - colour.getBlue()) < 30)
+            return true;
+    }
+    return false;
+}
+
 TEST_F (RenderToolTest, PlotHasItsSizeAndTheCurveInItsColour)
 {
     const auto run = runTool ({ "--plot", file ("curve.png").getFullPathName(), "--rate", "48000" });
@@ -769,13 +782,7 @@ TEST_F (RenderToolTest, PlotHasItsSizeAndTheCurveInItsColour)
     {
         const auto x = static_cast<int> (ResponsePlot::frequencyToX (frequency));
         const auto y = static_cast<int> (ResponsePlot::decibelsToY (decibels));
-        auto hit = false;
-        for (auto dy = -6; dy <= 6 && ! hit; ++dy)
-        {
-            const auto pixel = image.getPixelAt (x, y + dy);
-            hit = std::abs (pixel.getRed() - wet.getRed()) < 30 && std::abs (pixel.getGreen() - wet.getGreen()) < 30
-               && std::abs (pixel.getBlue() - wet.getBlue()) < 30;
-        }
+        const auto hit = colourInColumn (image, x, y, 6, wet);
         found += hit ? 1 : 0;
         EXPECT_TRUE (hit) << frequency << " Hz";
     }
@@ -828,14 +835,7 @@ TEST_F (RenderToolTest, PlotDrawsEachRateInItsOwnColour)
     {
         const auto decibels = printedResponseAt (runTool ({ "--response", "--rate", rate }).output, 12500.0);
         const auto y = static_cast<int> (ResponsePlot::decibelsToY (decibels));
-        auto hit = false;
-        for (auto dy = -4; dy <= 4 && ! hit; ++dy)
-        {
-            const auto pixel = image.getPixelAt (x, y + dy);
-            hit = std::abs (pixel.getRed() - colour.getRed()) < 30 && std::abs (pixel.getGreen() - colour.getGreen()) < 30
-                && std::abs (pixel.getBlue() - colour.getBlue()) < 30;
-        }
-        EXPECT_TRUE (hit) << rate << " Hz at " << decibels << " dB";
+        EXPECT_TRUE (colourInColumn (image, x, y, 4, colour)) << rate << " Hz at " << decibels << " dB";
     }
 }
 
