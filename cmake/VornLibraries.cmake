@@ -35,6 +35,7 @@ vorn_add_library(vorn_curve SOURCES
     source/curve/BlueStage.cpp
     source/curve/RedStage.cpp
     source/curve/FilterSectionBank.cpp
+    source/curve/SilenceScan.cpp
     source/curve/PortableCoefficients.cpp
     source/curve/kernel/SectionPipeline.cpp
     source/curve/kernel/SectionPipelineBaseline.cpp

@@ -1,6 +1,7 @@
 #include "FilterSectionBank.h"
 
 #include "PortableCoefficients.h"
+#include "SilenceScan.h"
 
 #include <cmath>
 
@@ -104,6 +105,12 @@ FilterSectionBank::SectionState FilterSectionBank::getState (int channel, int se
 {
     const auto& s = state[static_cast<size_t> (channel)];
     return { s.s1[static_cast<size_t> (section)], s.s2[static_cast<size_t> (section)] };
+}
+
+bool FilterSectionBank::isChannelAtRest (int channel) const noexcept
+{
+    const auto& s = state[static_cast<size_t> (channel)];
+    return SilenceScan::isPositiveZero (s.s1.data(), numSections) && SilenceScan::isPositiveZero (s.s2.data(), numSections);
 }
 
 int FilterSectionBank::channelsToFilter (const juce::AudioBuffer<float>& buffer) const noexcept

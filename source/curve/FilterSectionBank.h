@@ -84,6 +84,10 @@ public:
 
     SectionState getState (int channel, int section) const noexcept;
 
+    /** True when every state of the channel is a positive zero, as the snap
+        at the end of a block leaves a channel that has come to rest. */
+    bool isChannelAtRest (int channel) const noexcept;
+
     float sampleRate = 0.0f;
     std::array<float, numSections> sectionFrequency {};
     std::array<float, numSections> sectionGainDb {};

@@ -30,7 +30,28 @@ void SwitchingCurve::setPath (SectionPipeline::Path path) noexcept
     analog.setPath (path);
 }
 
-void SwitchingCurve::process (juce::AudioBuffer<float>& buffer, int numHighPassChannels)
+bool SwitchingCurve::isAtRest (int numChannels) const noexcept
+{
+    return ! passage.active && requested.load() == heard && curve (heard).isAtRest (numChannels);
+}
+
+bool SwitchingCurve::restsOnAnyZeros() const noexcept
+{
+    SilenceScan::Channels unknownSigns;
+    unknownSigns.mixedZeros = 0b11;
+    return curve (heard).restsAsPositiveZeros (unknownSigns, 0);
+}
+
+bool SwitchingCurve::restBlock (int numChannels, int numSamples, const SilenceScan::Channels& silentChannels) noexcept
+{
+    if (! isAtRest (numChannels) || ! curve (heard).restsAsPositiveZeros (silentChannels, numSamples))
+        return false;
+
+    hasProcessed = true;
+    return true;
+}
+
+void SwitchingCurve::process (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const SilenceScan::Channels& silentChannels)
 {
     if (const auto wanted = requested.load(); ! passage.active && wanted != heard)
     {
@@ -45,9 +66,9 @@ void SwitchingCurve::process (juce::AudioBuffer<float>& buffer, int numHighPassC
     hasProcessed = true;
 
     if (passage.active)
-        processPassage (buffer, numHighPassChannels);
+        processPassage (buffer, numHighPassChannels, silentChannels);
     else
-        curve (heard).process (buffer, numHighPassChannels);
+        curve (heard).process (buffer, numHighPassChannels, silentChannels);
 }
 
 void SwitchingCurve::beginPassage()
@@ -56,7 +77,7 @@ void SwitchingCurve::beginPassage()
     passage = { true, warmUpSamples, 0 };
 }
 
-void SwitchingCurve::processPassage (juce::AudioBuffer<float>& buffer, int numHighPassChannels)
+void SwitchingCurve::processPassage (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const SilenceScan::Channels& silentChannels)
 {
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), incoming.getNumChannels());
@@ -69,8 +90,8 @@ void SwitchingCurve::processPassage (juce::AudioBuffer<float>& buffer, int numHi
     for (auto channel = 0; channel < numChannels; ++channel)
         incomingBlock.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    curve (heard).process (buffer, numHighPassChannels);
-    curve (other (heard)).process (incomingBlock, numHighPassChannels);
+    curve (heard).process (buffer, numHighPassChannels, silentChannels);
+    curve (other (heard)).process (incomingBlock, numHighPassChannels, silentChannels);
 
     // The output stays the outgoing curve's while the incoming one warms
     // up, then follows a straight line from one to the other.

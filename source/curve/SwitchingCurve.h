@@ -41,7 +41,23 @@ public:
     bool isSwitching() const noexcept { return passage.active; }
 
     /** As VornCurve::process, in the heard mode. */
-    void process (juce::AudioBuffer<float>& buffer, int numHighPassChannels);
+    void process (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const SilenceScan::Channels& silentChannels = {});
+
+    /** True when a silent block would come out silent and leave everything
+        as it is: the heard curve's first numChannels channels are at rest,
+        and no passage runs or waits to begin. */
+    bool isAtRest (int numChannels) const noexcept;
+
+    /** True when silence of unknown signs, at rest, comes out as positive
+        zeros in the heard mode, so that a host's mark of silence spares
+        the scan of its signs. */
+    bool restsOnAnyZeros() const noexcept;
+
+    /** For a block whose first numChannels channels are all silent: true,
+        and the block counts as processed, when the curve is at rest and the
+        block would come out as positive zeros, so that the caller may write
+        it so instead of processing it. False, and nothing changes, otherwise. */
+    bool restBlock (int numChannels, int numSamples, const SilenceScan::Channels& silentChannels) noexcept;
 
     const VornCurve& curve (CurveMode mode) const noexcept { return mode == CurveMode::analog ? analog : classic; }
     VornCurve& curve (CurveMode mode) noexcept { return mode == CurveMode::analog ? analog : classic; }
@@ -56,7 +72,7 @@ private:
     };
 
     void beginPassage();
-    void processPassage (juce::AudioBuffer<float>& buffer, int numHighPassChannels);
+    void processPassage (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const SilenceScan::Channels& silentChannels);
     static CurveMode other (CurveMode mode) noexcept { return mode == CurveMode::analog ? CurveMode::classic : CurveMode::analog; }
 
     VornCurve classic { CurveMode::classic };

@@ -1,6 +1,7 @@
 #include "VornCurve.h"
 
 #include "PortableCoefficients.h"
+#include "SilenceScan.h"
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ void VornCurve::prepare (double sampleRate, int maximumBlockSize)
         useSections (AnalogDesign::forRate (sampleRate, peaks(), highPassFrequency));
 
     reset();
+    prepareRestOutputs (maximumBlockSize);
 }
 
 AnalogDesign::Peaks VornCurve::peaks() const
@@ -60,6 +62,7 @@ void VornCurve::reset()
 
     highPassS1 = {};
     highPassS2 = {};
+    channelAtRest = { true, true };
 }
 
 std::array<const FilterSectionBank*, VornCurve::numStages> VornCurve::banks() const noexcept
@@ -88,42 +91,164 @@ void VornCurve::process (juce::AudioBuffer<float>& buffer)
     process (buffer, bandStage1.getBank().channelsToFilter (buffer));
 }
 
-void VornCurve::process (juce::AudioBuffer<float>& buffer, int numHighPassChannels)
+void VornCurve::process (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const SilenceScan::Channels& silentChannels)
 {
+    const auto numChannels = bandStage1.getBank().channelsToFilter (buffer);
+
+    std::array<int, 2> running {};
+    auto numRunning = 0;
+
+    for (auto channel = 0; channel < numChannels; ++channel)
+    {
+        const auto rests = channel < numHighPassChannels && channelAtRest[static_cast<size_t> (channel)]
+            && restsAsPositiveZeros (channel, buffer.getNumSamples(), silentChannels);
+        if (rests)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
+        else
+            running[static_cast<size_t> (numRunning++)] = channel;
+    }
+
+    runChannels (buffer, numHighPassChannels, running, numRunning);
+
+    for (auto k = 0; k < numRunning; ++k)
+    {
+        const auto channel = running[static_cast<size_t> (k)];
+        const auto wasSilent = ((silentChannels.all() >> channel) & 1u) != 0;
+        channelAtRest[static_cast<size_t> (channel)] = wasSilent && areStatesAtRest (channel);
+    }
+}
+
+bool VornCurve::lastSectionEndsInPositiveZeros() const noexcept
+{
+    // From positive-zero states a section puts out a positive zero for a zero
+    // of either sign as long as its first state stays a positive zero. It
+    // does when its a1 is negative, as the high-pass's is: the zero output
+    // times a1, subtracted, is +0, and +0 plus any zero is +0. The sections
+    // before the last may pass on negative zeros; that one turns them into
+    // positive ones, whatever their order.
+    return highPass->getRawCoefficients()[3] < 0.0f;
+}
+
+bool VornCurve::restsAsPositiveZeros (int channel, int numSamples, const SilenceScan::Channels& silentChannels) const noexcept
+{
+    const auto bit = 1u << channel;
+    if ((silentChannels.all() & bit) == 0)
+        return false;
+
+    if (lastSectionEndsInPositiveZeros())
+        return true;
+
+    // Otherwise only a block of one sign of zero, as far as it was tried.
+    const auto* tried = (silentChannels.positiveZeros & bit) != 0 ? &restOnPositiveZeros
+        : (silentChannels.negativeZeros & bit) != 0               ? &restOnNegativeZeros
+                                                                  : nullptr;
+    return tried != nullptr && tried->positiveZerosOnly && numSamples <= tried->length;
+}
+
+bool VornCurve::restsAsPositiveZeros (const SilenceScan::Channels& silentChannels, int numSamples) const noexcept
+{
+    for (auto channel = 0; channel < 2; ++channel)
+        if (((silentChannels.all() >> channel) & 1u) != 0 && ! restsAsPositiveZeros (channel, numSamples, silentChannels))
+            return false;
+    return true;
+}
+
+void VornCurve::prepareRestOutputs (int maximumBlockSize)
+{
+    // The output from rest depends on the signs of the input's zeros and on
+    // the sections' coefficients, not on where the block starts (the states
+    // are positive zeros again at every block's end), so a copy of the
+    // chain, run once on the longest block, tells it for every block.
+    for (auto [output, zero] : { std::pair { &restOnPositiveZeros, 0.0f }, std::pair { &restOnNegativeZeros, -0.0f } })
+    {
+        VornCurve probe (*this);
+        probe.reset();
+
+        juce::AudioBuffer<float> block (1, juce::jmax (1, maximumBlockSize));
+        juce::FloatVectorOperations::fill (block.getWritePointer (0), zero, block.getNumSamples());
+        probe.runChannels (block, 1, { 0, 0 }, 1);
+
+        output->length = block.getNumSamples();
+        output->positiveZerosOnly = SilenceScan::isPositiveZero (block.getReadPointer (0), block.getNumSamples());
+    }
+}
+
+bool VornCurve::areStatesAtRest (int channel) const noexcept
+{
+    const auto index = static_cast<size_t> (channel);
+    const std::array<float, 2> highPassStates { highPassS1[index], highPassS2[index] };
+
+    for (const auto* bank : banks())
+        if (! bank->isChannelAtRest (channel))
+            return false;
+
+    return SilenceScan::isPositiveZero (highPassStates.data(), 2);
+}
+
+bool VornCurve::isAtRest (int numChannels) const noexcept
+{
+    for (auto channel = 0; channel < numChannels && channel < 2; ++channel)
+        if (! channelAtRest[static_cast<size_t> (channel)])
+            return false;
+    return true;
+}
+
+void VornCurve::runChannels (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const std::array<int, 2>& channels, int numChannels)
+{
+    if (numChannels == 0)
+        return;
+
     // The five stages' sections and the high-pass run as one chain through
     // the kernel: the same operations, in the same order for each section,
     // as running each stage over the block and then the high-pass, but with
-    // the sections of all of them at work side by side.
+    // the sections of all of them at work side by side. The chain's channel
+    // k is the buffer's channels[k], with that channel's states.
     const auto stageBanks = writableBanks();
     std::array<SectionPipeline::Group, numStages> groups;
-    std::transform (stageBanks.begin(), stageBanks.end(), groups.begin(), [] (auto* bank) { return bank->pipelineGroup(); });
-
     SectionPipeline::Tail tail;
     std::copy_n (highPass->getRawCoefficients(), 5, tail.coefficients.begin());
-    tail.s1 = { &highPassS1[0], &highPassS1[1] };
-    tail.s2 = { &highPassS2[0], &highPassS2[1] };
 
     SectionPipeline::Chain chain;
     chain.numSamples = buffer.getNumSamples();
-    chain.numChannels = bandStage1.getBank().channelsToFilter (buffer);
-    for (auto channel = 0; channel < chain.numChannels; ++channel)
-        chain.samples[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+    chain.numChannels = numChannels;
     chain.groups = groups.data();
     chain.numGroups = numStages;
 
+    auto numHighPassed = 0;
+    for (size_t k = 0; k < static_cast<size_t> (numChannels); ++k)
+    {
+        const auto channel = static_cast<size_t> (channels[k]);
+        chain.samples[k] = buffer.getWritePointer (channels[k]);
+
+        for (size_t stage = 0; stage < numStages; ++stage)
+        {
+            const auto group = stageBanks[stage]->pipelineGroup();
+            groups[stage].terms = group.terms;
+            groups[stage].s1[k] = group.s1[channel];
+            groups[stage].s2[k] = group.s2[channel];
+        }
+
+        tail.s1[k] = &highPassS1[channel];
+        tail.s2[k] = &highPassS2[channel];
+
+        if (channels[k] < numHighPassChannels)
+            ++numHighPassed;
+    }
+
     const auto path = getPath();
 
-    if (numHighPassChannels == chain.numChannels)
+    if (numHighPassed == numChannels)
     {
         chain.tail = &tail;
         SectionPipeline::process (path, chain);
         return;
     }
 
-    // Only where the buffer has channels the high-pass leaves out.
+    // Only where the buffer has channels the high-pass leaves out: those
+    // come last, as the channels are in order.
     SectionPipeline::process (path, chain);
     chain.numGroups = 0;
-    chain.numChannels = numHighPassChannels;
+    chain.numChannels = numHighPassed;
     chain.tail = &tail;
     SectionPipeline::process (path, chain);
 }

@@ -5,6 +5,7 @@
 #include "BlueStage.h"
 #include "CurveMode.h"
 #include "RedStage.h"
+#include "SilenceScan.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -34,8 +35,23 @@ public:
     void reset();
 
     /** Filters the buffer in place: the curve on the channels the stages
-        filter, the high-pass after it on the first numHighPassChannels. */
-    void process (juce::AudioBuffer<float>& buffer, int numHighPassChannels);
+        filter, the high-pass after it on the first numHighPassChannels.
+
+        A channel that silentChannels names as silent, and whose filters are
+        at rest, is not run where running it is known to give positive zeros
+        only: it is written so, and its filters stay at rest. */
+    void process (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const SilenceScan::Channels& silentChannels = {});
+
+    /** True when a block of the given silent channels, at rest, comes out as
+        positive zeros only. */
+    bool restsAsPositiveZeros (const SilenceScan::Channels& silentChannels, int numSamples) const noexcept;
+
+    /** True when every state of the first numChannels channels is a positive
+        zero, so that a silent block would leave them so and come out silent. */
+    bool isAtRest (int numChannels) const noexcept;
+
+    /** As isAtRest, for one channel (0 or 1). */
+    bool isChannelAtRest (int channel) const noexcept { return channelAtRest[static_cast<size_t> (channel)]; }
 
     /** The whole chain on every channel it filters. */
     void process (juce::AudioBuffer<float>& buffer);
@@ -61,6 +77,19 @@ public:
 
 private:
     std::array<FilterSectionBank*, numStages> writableBanks() noexcept;
+    /** Whether the chain puts out only positive zeros from rest for a block
+        of positive zeros, or of negative zeros, up to the length tried. */
+    struct RestOutput
+    {
+        int length = 0;
+        bool positiveZerosOnly = false;
+    };
+
+    void prepareRestOutputs (int maximumBlockSize);
+    bool lastSectionEndsInPositiveZeros() const noexcept;
+    bool restsAsPositiveZeros (int channel, int numSamples, const SilenceScan::Channels& silentChannels) const noexcept;
+    bool areStatesAtRest (int channel) const noexcept;
+    void runChannels (juce::AudioBuffer<float>& buffer, int numHighPassChannels, const std::array<int, 2>& channels, int numChannels);
     void useSections (const AnalogDesign::Sections& sections);
 
     const CurveMode mode;
@@ -75,5 +104,9 @@ private:
     // these, its states per channel those below.
     juce::dsp::IIR::Coefficients<float>::Ptr highPass;
     std::array<float, 2> highPassS1 {}, highPassS2 {};
+
+    // Known at the end of each block: the channel's states are all positive zeros.
+    std::array<bool, 2> channelAtRest { true, true };
+    RestOutput restOnPositiveZeros, restOnNegativeZeros;
 };
 } // namespace vorn

@@ -1,5 +1,6 @@
 #include "VornAudioProcessor.h"
 
+#include "curve/SilenceScan.h"
 #include "editor/VornAudioProcessorEditor.h"
 #include "state/NumberText.h"
 #include "state/Utf8Text.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorn
 {
@@ -54,6 +56,7 @@ VornAudioProcessor::VornAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, juce::Identifier (stateTypeName), createParameterLayout())
 {
+    restOnSilence = restsOnSilenceByDefault();
     dryWetValue = parameters.getRawParameterValue (dryWetId);
     masterGainValue = parameters.getRawParameterValue (masterGainId);
 }
@@ -131,6 +134,9 @@ void VornAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     smoothedGain.reset (sampleRate, 0.02);
     smoothedGain.setCurrentAndTargetValue (outputGain());
 
+    silentOutputs = 0;
+    resting = false;
+
     setLatencySamples (0);
 }
 
@@ -152,6 +158,18 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     const auto numMixed = juce::jmin (numInputs, dryBuffer.getNumChannels(), buffer.getNumChannels());
 
+    smoothedDryWet.setTargetValue (dryWetValue->load());
+    smoothedGain.setTargetValue (outputGain());
+
+    const auto silentInputs = findSilentInputs (buffer, numMixed);
+    const auto allSilent = numMixed > 0 && silentInputs.all() == (1u << numMixed) - 1u;
+
+    if (allSilent && ! isGliding() && curve.restBlock (numMixed, numSamples, silentInputs))
+    {
+        writeRestingBlock (buffer, numMixed);
+        return;
+    }
+
     // A host may deliver more than it announced; this is the only allocation here.
     if (numSamples > dryBuffer.getNumSamples())
         dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, false, false, true);
@@ -159,18 +177,68 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (auto channel = 0; channel < numMixed; ++channel)
         dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    curve.process (buffer, numMixed);
+    curve.process (buffer, numMixed, silentInputs);
 
     if (isWetSignalPoisoned (buffer, numMixed))
         curve.reset();
 
-    smoothedDryWet.setTargetValue (dryWetValue->load());
     mixDryAndWet (buffer, numMixed);
-
-    smoothedGain.setTargetValue (outputGain());
     applyOutputLevel (buffer);
-
     detectClipping (buffer);
+
+    silentOutputs = SilenceScan::silentChannels (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), numSamples);
+    resting = false;
+}
+
+SilenceScan::Channels VornAudioProcessor::findSilentInputs (const juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    const auto hostSaysSilent = std::exchange (hostSilentInputs, 0u);
+
+    SilenceScan::Channels silent;
+    if (! restOnSilence)
+        return silent;
+
+    // Where the host marks a channel silent, the signs of its zeros are not
+    // known: the mark spares the scan where they do not matter.
+    const auto trustHost = hostSaysSilent != 0 && curve.restsOnAnyZeros();
+
+    for (auto channel = 0; channel < numChannels; ++channel)
+    {
+        const auto kind = trustHost && ((hostSaysSilent >> channel) & 1u) != 0
+            ? SilenceScan::Kind::mixedZeros
+            : SilenceScan::classify (buffer.getReadPointer (channel), buffer.getNumSamples());
+        SilenceScan::add (silent, channel, kind);
+    }
+    return silent;
+}
+
+bool VornAudioProcessor::isGliding() const noexcept
+{
+    return smoothedDryWet.isSmoothing() || smoothedGain.isSmoothing();
+}
+
+void VornAudioProcessor::writeRestingBlock (juce::AudioBuffer<float>& buffer, int numMixedChannels)
+{
+    // Running everything on this block gives positive zeros whatever the
+    // signs of the input's zeros: the curve's from rest, the mix and the
+    // level's of those. The clip flag has nothing to see.
+    for (auto channel = 0; channel < numMixedChannels; ++channel)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
+
+    silentOutputs = buffer.getNumChannels() >= 32 ? ~0u : (1u << buffer.getNumChannels()) - 1u;
+    resting = true;
+}
+
+void VornAudioProcessor::setRestOnSilence (bool shouldRest) noexcept
+{
+    restOnSilence = shouldRest;
+}
+
+bool VornAudioProcessor::restsOnSilenceByDefault()
+{
+    // VORN_REST=off runs every block in full, to compare against.
+    static const bool rests = juce::SystemStats::getEnvironmentVariable ("VORN_REST", {}) != "off";
+    return rests;
 }
 
 bool VornAudioProcessor::isWetSignalPoisoned (const juce::AudioBuffer<float>& wet, int numMixedChannels)

@@ -80,10 +80,36 @@ public:
         prepared; tests and benchmarks set another one the processor can run. */
     void useKernelPath (SectionPipeline::Path path);
 
+    /** Silence costs next to nothing: a block whose input is digital silence
+        (zeros of either sign) while the curve is at rest and nothing glides
+        is written as the silence that processing it gives, bit for bit,
+        without running the filters. A silent channel beside a live one
+        rests on its own. On by default; the environment variable
+        VORN_REST=off turns it off for a whole process, to compare against. */
+    void setRestOnSilence (bool shouldRest) noexcept;
+    bool getRestOnSilence() const noexcept { return restOnSilence; }
+
+    /** For a format's wrapper, on the audio thread. Before a block: bit c
+        set when the host marks input channel c as silent, which spares the
+        scan of that channel; it holds for the next block only. */
+    void setHostSilentInputs (uint32_t channels) noexcept { hostSilentInputs = channels; }
+
+    /** After a block: bit c set for each channel written as all zeros. */
+    uint32_t getSilentOutputs() const noexcept { return silentOutputs; }
+
+    /** After a block: it was silent and written as silence at rest, so that
+        further silent blocks come out as the same silence and change nothing;
+        a host may stop calling the processor until its input changes. */
+    bool isResting() const noexcept { return resting; }
+
     std::atomic<bool> clipFlag { false };
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    SilenceScan::Channels findSilentInputs (const juce::AudioBuffer<float>& buffer, int numChannels);
+    bool isGliding() const noexcept;
+    void writeRestingBlock (juce::AudioBuffer<float>& buffer, int numMixedChannels);
+    static bool restsOnSilenceByDefault();
     static bool isWetSignalPoisoned (const juce::AudioBuffer<float>& wet, int numMixedChannels);
     void mixDryAndWet (juce::AudioBuffer<float>& buffer, int numMixedChannels);
     static void mixChannel (const float* dry, float* wet, int numSamples, float mix);
@@ -104,6 +130,10 @@ private:
     std::atomic<float>* dryWetValue = nullptr;
     std::atomic<float>* masterGainValue = nullptr;
     juce::UndoManager undoManager;
+
+    bool restOnSilence = true;
+    uint32_t hostSilentInputs = 0, silentOutputs = 0;
+    bool resting = false;
 
     // Guards the tree against a host that saves the state from another thread
     // while the user switches slots; never taken on the audio thread.
