@@ -69,11 +69,25 @@ TEST_P (PluginHostTest, HostSeesTheEffectVorn)
     EXPECT_EQ (hosted.instance->getName(), "Vorn");
     EXPECT_FALSE (hosted.description.isInstrument);
     EXPECT_EQ (hosted.instance->getLatencySamples(), 0);
-    EXPECT_EQ (hosted.instance->getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (hosted.instance->acceptsMidi());
     EXPECT_FALSE (hosted.instance->producesMidi());
     EXPECT_EQ (hosted.instance->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (hosted.instance->getMainBusNumOutputChannels(), 2);
+}
+
+TEST_P (PluginHostTest, HostSeesTheTailWhereTheFormatCarriesIt)
+{
+    // VST3 carries the tail in samples at the prepared rate; LV2 has no
+    // means to, and its hosts see none.
+    VornAudioProcessor reference;
+    reference.prepareToPlay (48000.0, 256);
+
+    hosted.instance->prepareToPlay (48000.0, 256);
+    if (juce::String (GetParam().name) == "VST3")
+        EXPECT_NEAR (hosted.instance->getTailLengthSeconds(), reference.getTailLengthSeconds(), 1.0 / 48000.0);
+    else
+        EXPECT_EQ (hosted.instance->getTailLengthSeconds(), 0.0);
+    hosted.instance->releaseResources();
 }
 
 TEST_P (PluginHostTest, HostSeesBothParametersInOrder)

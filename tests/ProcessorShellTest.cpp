@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P (Layouts, BusLayoutTest, testing::Values (
     LayoutCase { "disabled_both", Set::disabled(), Set::disabled(), true, true, false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (ProcessorShell, IdentityProgramsMidiAndTail)
+TEST (ProcessorShell, IdentityProgramsAndMidi)
 {
     VornAudioProcessor processor;
 
@@ -56,7 +56,6 @@ TEST (ProcessorShell, IdentityProgramsMidiAndTail)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (processor.hasEditor());
 
     EXPECT_EQ (processor.getNumPrograms(), 1);

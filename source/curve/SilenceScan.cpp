@@ -69,8 +69,8 @@ void SilenceScan::add (Channels& channels, int channel, Kind kind) noexcept
     {
         case Kind::positiveZeros: channels.positiveZeros |= bit; break;
         case Kind::negativeZeros: channels.negativeZeros |= bit; break;
-        case Kind::mixedZeros:    channels.mixedZeros |= bit; break;
-        case Kind::sound:         break;
+        case Kind::mixedZeros: channels.mixedZeros |= bit; break;
+        case Kind::sound: break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "SilenceScan.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vorn
 {
@@ -25,6 +26,7 @@ void VornCurve::prepare (double sampleRate, int maximumBlockSize)
 
     reset();
     prepareRestOutputs (maximumBlockSize);
+    tailSeconds = measureTailSeconds (sampleRate);
 }
 
 AnalogDesign::Peaks VornCurve::peaks() const
@@ -171,6 +173,44 @@ void VornCurve::prepareRestOutputs (int maximumBlockSize)
         output->length = block.getNumSamples();
         output->positiveZerosOnly = SilenceScan::isPositiveZero (block.getReadPointer (0), block.getNumSamples());
     }
+}
+
+double VornCurve::measureTailSeconds (double sampleRate) const
+{
+    // The impulse response as the chain itself gives it, in blocks, until
+    // its states have come to rest: the last sample at or above the peak
+    // less 120 dB ends the tail. Its slowest sections decay within a second;
+    // a minute is a bound that a stable chain never reaches.
+    juce::ScopedNoDenormals noDenormals;
+    VornCurve probe (*this);
+    probe.reset();
+
+    constexpr int blockSize = 4096;
+    const auto limit = static_cast<juce::int64> (60.0 * sampleRate);
+    juce::AudioBuffer<float> block (1, blockSize);
+    float peak = 0.0f;
+    juce::int64 lastLoud = -1;
+
+    for (juce::int64 start = 0; start < limit; start += blockSize)
+    {
+        block.clear();
+        if (start == 0)
+            block.setSample (0, 0, 1.0f);
+        probe.runChannels (block, 1, { 0, 0 }, 1);
+
+        const auto* samples = block.getReadPointer (0);
+        peak = juce::jmax (peak, juce::FloatVectorOperations::findMaximum (samples, blockSize), -juce::FloatVectorOperations::findMinimum (samples, blockSize));
+        const auto threshold = peak * 1.0e-6f;
+
+        for (auto i = 0; i < blockSize; ++i)
+            if (std::abs (samples[i]) >= threshold && samples[i] != 0.0f)
+                lastLoud = start + i;
+
+        if (probe.areStatesAtRest (0))
+            break;
+    }
+
+    return static_cast<double> (lastLoud + 1) / sampleRate;
 }
 
 bool VornCurve::areStatesAtRest (int channel) const noexcept

@@ -46,6 +46,11 @@ public:
         positive zeros only. */
     bool restsAsPositiveZeros (const SilenceScan::Channels& silentChannels, int numSamples) const noexcept;
 
+    /** How long the chain's impulse response, from its peak, takes to fall
+        120 dB below it: the time it rings on after its input stops, found
+        when the curve is prepared. */
+    double getTailSeconds() const noexcept { return tailSeconds; }
+
     /** True when every state of the first numChannels channels is a positive
         zero, so that a silent block would leave them so and come out silent. */
     bool isAtRest (int numChannels) const noexcept;
@@ -86,6 +91,7 @@ private:
     };
 
     void prepareRestOutputs (int maximumBlockSize);
+    double measureTailSeconds (double sampleRate) const;
     bool lastSectionEndsInPositiveZeros() const noexcept;
     bool restsAsPositiveZeros (int channel, int numSamples, const SilenceScan::Channels& silentChannels) const noexcept;
     bool areStatesAtRest (int channel) const noexcept;
@@ -108,5 +114,6 @@ private:
     // Known at the end of each block: the channel's states are all positive zeros.
     std::array<bool, 2> channelAtRest { true, true };
     RestOutput restOnPositiveZeros, restOnNegativeZeros;
+    double tailSeconds = 0.0;
 };
 } // namespace vorn

@@ -57,6 +57,13 @@ VornAudioProcessor::VornAudioProcessor()
       parameters (*this, &undoManager, juce::Identifier (stateTypeName), createParameterLayout())
 {
     restOnSilence = restsOnSilenceByDefault();
+
+    // A host may ask for the tail before it prepares the plug-in; the curve
+    // rings about as long at any rate, so until then it is the one at 44.1 kHz.
+    SwitchingCurve unprepared;
+    unprepared.prepare (44100.0, 512);
+    measureTails (unprepared);
+
     dryWetValue = parameters.getRawParameterValue (dryWetId);
     masterGainValue = parameters.getRawParameterValue (masterGainId);
 }
@@ -90,7 +97,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout VornAudioProcessor::createPa
 //==============================================================================
 const juce::String VornAudioProcessor::getName() const { return "Vorn"; }
 
-double VornAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+double VornAudioProcessor::getTailLengthSeconds() const
+{
+    return tailSeconds[getCurveMode() == CurveMode::analog ? 1 : 0].load();
+}
+
+void VornAudioProcessor::measureTails (const SwitchingCurve& prepared)
+{
+    for (auto mode : { CurveMode::classic, CurveMode::analog })
+        tailSeconds[mode == CurveMode::analog ? 1 : 0].store (prepared.curve (mode).getTailSeconds());
+}
+
 bool VornAudioProcessor::acceptsMidi() const { return false; }
 bool VornAudioProcessor::producesMidi() const { return false; }
 bool VornAudioProcessor::isMidiEffect() const { return false; }
@@ -126,6 +143,7 @@ bool VornAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 void VornAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     curve.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    measureTails (curve);
 
     dryBuffer.setSize (2, maximumExpectedSamplesPerBlock, false, false, true);
 

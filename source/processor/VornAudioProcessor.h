@@ -5,6 +5,7 @@
 
 #include "curve/SwitchingCurve.h"
 
+#include <array>
 #include <atomic>
 #include <optional>
 
@@ -25,6 +26,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
+    /** How long the curve in its mode rings on after its input stops: its
+        impulse response's fall to 120 dB below its peak, high-pass included,
+        at the prepared rate. */
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -110,6 +114,7 @@ private:
     bool isGliding() const noexcept;
     void writeRestingBlock (juce::AudioBuffer<float>& buffer, int numMixedChannels);
     static bool restsOnSilenceByDefault();
+    void measureTails (const SwitchingCurve& prepared);
     static bool isWetSignalPoisoned (const juce::AudioBuffer<float>& wet, int numMixedChannels);
     void mixDryAndWet (juce::AudioBuffer<float>& buffer, int numMixedChannels);
     static void mixChannel (const float* dry, float* wet, int numSamples, float mix);
@@ -134,6 +139,9 @@ private:
     bool restOnSilence = true;
     uint32_t hostSilentInputs = 0, silentOutputs = 0;
     bool resting = false;
+
+    // Each mode's tail, Classic then Analog; hosts ask from any thread.
+    std::array<std::atomic<double>, 2> tailSeconds {};
 
     // Guards the tree against a host that saves the state from another thread
     // while the user switches slots; never taken on the audio thread.
