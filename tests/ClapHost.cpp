@@ -239,7 +239,12 @@ clap_process_status ClapHost::Instance::processBlock (std::vector<float*>& input
     if (! processing)
         processing = instance->start_processing (instance);
 
-    const clap_audio_buffer input { inputs.data(), nullptr, static_cast<uint32_t> (inputs.size()), 0, 0 };
+    uint64_t constantInputs = 0;
+    for (size_t c = 0; marksConstantInputs && c < inputs.size(); ++c)
+        if (std::all_of (inputs[c], inputs[c] + frames, [first = inputs[c][0]] (float sample) { return sample == first; }))
+            constantInputs |= uint64_t { 1 } << c;
+
+    const clap_audio_buffer input { inputs.data(), nullptr, static_cast<uint32_t> (inputs.size()), 0, constantInputs };
     clap_audio_buffer output { outputs.data(), nullptr, static_cast<uint32_t> (outputs.size()), 0, 0 };
     EventList list { &events };
     const clap_input_events inEvents { &list, &EventList::size, &EventList::get };
@@ -256,6 +261,8 @@ clap_process_status ClapHost::Instance::processBlock (std::vector<float*>& input
 
     const auto status = instance->process (instance, &process);
     inProcessCall = false;
+    statuses.push_back (status);
+    outputConstantMasks.push_back (output.constant_mask);
     return status;
 }
 
@@ -288,7 +295,21 @@ std::vector<std::vector<float>> ClapHost::Instance::process (const std::vector<s
             if (change.block == block)
                 events.push_back (event (change.id, change.value));
 
-        processBlock (inputs, outputs, frames, events);
+        const auto silent = std::all_of (inputs.begin(), inputs.end(), [frames] (const float* samples) {
+            return std::all_of (samples, samples + frames, [] (float sample) { return sample == 0.0f; });
+        });
+
+        if (honoursSleep && asleep && silent && events.empty())
+        {
+            for (auto* samples : outputs)
+                std::fill_n (samples, frames, 0.0f);
+            ++blocksSlept;
+        }
+        else
+        {
+            asleep = processBlock (inputs, outputs, frames, events) == CLAP_PROCESS_SLEEP;
+        }
+
         for (size_t c = 0; c < channels; ++c)
             std::copy_n (outBlock[c].begin(), frames, output[c].begin() + static_cast<std::ptrdiff_t> (start));
     }

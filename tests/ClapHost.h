@@ -98,6 +98,21 @@ public:
         requested callback, its timers and (on Linux) its file descriptors. */
     void runMainThreadTasks();
 
+    /** As a host that lets a plug-in sleep: after a process call returns
+        CLAP_PROCESS_SLEEP, process() stops calling it while the input is
+        silent and no events come, and writes silence itself. */
+    bool honoursSleep = false;
+
+    /** As a host that marks an input channel whose samples are all the same
+        in its constant_mask. */
+    bool marksConstantInputs = false;
+
+    /** Each process call's status and the output's constant_mask after it;
+        the blocks a sleeping plug-in was not called for. */
+    std::vector<clap_process_status> statuses;
+    std::vector<uint64_t> outputConstantMasks;
+    int blocksSlept = 0;
+
     int restartRequests = 0, callbackRequests = 0, resizeRequests = 0;
     uint32_t requestedWidth = 0, requestedHeight = 0;
     /** The flags of each params.rescan the plug-in asked for. */
@@ -118,7 +133,7 @@ private:
 
     clap_host host;
     const clap_plugin* instance = nullptr;
-    bool initialising = false, active = false, processing = false;
+    bool initialising = false, active = false, processing = false, asleep = false;
     double activeRate = 0;
     uint32_t activeMaxFrames = 0;
     std::vector<Timer> timers;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
@@ -153,6 +154,98 @@ INSTANTIATE_TEST_SUITE_P (RatesChannelsAndBlocks, ClapRender, testing::Values (
     RenderCase { 96000.0, 2, 4099, 0.5, 0.5, "--skimming 50 --output -12" },
     RenderCase { 22050.0, 1, 64, 1.0, 0.0, "--skimming 100 --output -24" },
     RenderCase { 192000.0, 2, 100, 0.0, 1.0, "--skimming 0 --output 0" }));
+
+/** Noise bursts of 0.1 s with 1.5 s of digital silence after each; the
+    last channel goes silent for good after the first burst. */
+Channels burstsAndSilence (size_t channels, double sampleRate, int bursts)
+{
+    const auto burst = static_cast<size_t> (0.1 * sampleRate), gap = static_cast<size_t> (1.5 * sampleRate);
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    Channels signal (channels, std::vector<float> (static_cast<size_t> (bursts) * (burst + gap)));
+    for (size_t c = 0; c < channels; ++c)
+        for (size_t k = 0; k < static_cast<size_t> (bursts); ++k)
+            for (size_t i = 0; i < burst && (k == 0 || c + 1 < channels || channels == 1); ++i)
+                signal[c][k * (burst + gap) + i] = noise (random);
+    return signal;
+}
+
+TEST (ClapSilence, StatusesAndConstantMasksTellTheHostOfSilence)
+{
+    auto vorn = newInstance();
+    ASSERT_NE (vorn, nullptr);
+    const auto rate = 48000.0;
+    const auto signal = burstsAndSilence (2, rate, 3);
+    vorn->process (signal, rate, 512);
+
+    const auto blocks = vorn->statuses.size();
+    ASSERT_EQ (blocks, vorn->outputConstantMasks.size());
+    const auto blockOf = [&] (double seconds) { return static_cast<size_t> (seconds * rate / 512); };
+
+    // Each burst: the plug-in works and marks nothing constant.
+    for (auto start : { 0.0, 1.6, 3.2 })
+    {
+        EXPECT_EQ (vorn->statuses[blockOf (start + 0.05)], CLAP_PROCESS_CONTINUE) << start;
+        EXPECT_EQ (vorn->outputConstantMasks[blockOf (start + 0.05)] & 1u, 0u) << start;
+    }
+    // The last channel is silent after the first burst and its ring-out: marked constant.
+    EXPECT_EQ (vorn->outputConstantMasks[blockOf (1.7)], 0b10u);
+
+    // Late in each silence the plug-in rests, marks both outputs and lets the host sleep it.
+    for (auto end : { 1.55, 3.15, 4.75 })
+    {
+        EXPECT_EQ (vorn->statuses[blockOf (end)], CLAP_PROCESS_SLEEP) << end;
+        EXPECT_EQ (vorn->outputConstantMasks[blockOf (end)], 0b11u) << end;
+    }
+
+    // It sleeps only once its ring-out is over: never in the burst's first 50 ms after it.
+    for (auto start : { 0.1, 1.7, 3.3 })
+        for (auto block = blockOf (start); block < blockOf (start + 0.05); ++block)
+            EXPECT_NE (vorn->statuses[block], CLAP_PROCESS_SLEEP) << block;
+}
+
+struct SleepCase
+{
+    const char* name;
+    size_t channels;
+    uint32_t block;
+    bool marksConstantInputs;
+};
+
+std::ostream& operator<< (std::ostream& os, const SleepCase& c) { return os << c.name; }
+
+class ClapSleep : public testing::TestWithParam<SleepCase>
+{};
+
+// A host that sleeps the plug-in on silence, and wakes it for sound or a
+// parameter change, gets the same audio as a host that never does.
+TEST_P (ClapSleep, GivesTheAudioOfAHostThatNeverSleeps)
+{
+    const auto& c = GetParam();
+    const auto rate = 44100.0;
+    const auto signal = burstsAndSilence (c.channels, rate, 4);
+    auto awake = newInstance(), sleepy = newInstance();
+    ASSERT_NE (awake, nullptr);
+    ASSERT_NE (sleepy, nullptr);
+    sleepy->honoursSleep = true;
+    sleepy->marksConstantInputs = awake->marksConstantInputs = c.marksConstantInputs;
+
+    // A Skimming move in the second silence, after the plug-in fell asleep.
+    const auto ids = awake->parameterIds();
+    const std::vector<ClapHost::ParameterChange> changes { { static_cast<uint32_t> (2.9 * rate / c.block), ids.at ("Skimming"), 0.6 } };
+
+    const auto expected = awake->process (signal, rate, c.block, changes);
+    const auto slept = sleepy->process (signal, rate, c.block, changes);
+
+    EXPECT_GT (sleepy->blocksSlept, static_cast<int> (2.0 * rate / c.block)) << "the plug-in let the host sleep it";
+    EXPECT_EQ (awake->blocksSlept, 0);
+    ASSERT_EQ (expected.size(), slept.size());
+    for (size_t channel = 0; channel < slept.size(); ++channel)
+        EXPECT_EQ (std::memcmp (expected[channel].data(), slept[channel].data(), slept[channel].size() * sizeof (float)), 0) << "channel " << channel;
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, ClapSleep, testing::Values (SleepCase { "stereo_block_512", 2, 512, false }, SleepCase { "stereo_block_64_constant_inputs_marked", 2, 64, true }, SleepCase { "mono_block_1024_constant_inputs_marked", 1, 1024, true }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 #if JUCE_LINUX
 TEST (ClapEntry, ExportsOnlyClapEntry)

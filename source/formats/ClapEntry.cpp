@@ -1,6 +1,7 @@
 #include "ClapEntry.h"
 
 #include "ClapPluginProxy.h"
+#include "processor/VornAudioProcessor.h"
 
 #include <cstring>
 
@@ -52,8 +53,12 @@ const clap_plugin_descriptor* ClapEntry::getPluginDescriptor (const clap_plugin_
 const clap_plugin* ClapEntry::createPlugin (const clap_plugin_factory*, const clap_host* host, const char* pluginId)
 {
     const auto* factory = wrappedFactory();
+    VornAudioProcessor::takeNewestOnThisThread();
     const auto* plugin = factory->create_plugin (factory, host, pluginId);
-    return plugin != nullptr ? ClapPluginProxy::wrap (plugin, host) : nullptr;
+
+    // The wrapper makes the processor while it makes the plug-in.
+    auto* processor = VornAudioProcessor::takeNewestOnThisThread();
+    return plugin != nullptr ? ClapPluginProxy::wrap (plugin, host, processor) : nullptr;
 }
 } // namespace vorn
 

@@ -72,16 +72,58 @@ private:
 };
 } // namespace
 
-ClapPluginProxy::ClapPluginProxy (const clap_plugin* wrappedPlugin, const clap_host* pluginHost)
-    : plugin (*wrappedPlugin), wrapped (wrappedPlugin), host (pluginHost)
+ClapPluginProxy::ClapPluginProxy (const clap_plugin* wrappedPlugin, const clap_host* pluginHost, VornAudioProcessor* vornProcessor)
+    : plugin (*wrappedPlugin), wrapped (wrappedPlugin), host (pluginHost), processor (vornProcessor)
 {
     plugin.destroy = &destroy;
     plugin.get_extension = &getExtension;
+    if (processor != nullptr)
+        plugin.process = &process;
 }
 
-const clap_plugin* ClapPluginProxy::wrap (const clap_plugin* wrappedPlugin, const clap_host* pluginHost)
+const clap_plugin* ClapPluginProxy::wrap (const clap_plugin* wrappedPlugin, const clap_host* pluginHost, VornAudioProcessor* processor)
 {
-    return &(new ClapPluginProxy (wrappedPlugin, pluginHost))->plugin;
+    return &(new ClapPluginProxy (wrappedPlugin, pluginHost, processor))->plugin;
+}
+
+clap_process_status ClapPluginProxy::process (const clap_plugin* plugin, const clap_process* process)
+{
+    auto& proxy = from (plugin);
+    auto& processor = *proxy.processor;
+
+    processor.setHostSilentInputs (silentInputsOf (*process));
+    const auto status = proxy.wrapped->process (proxy.wrapped, process);
+    processor.setHostSilentInputs (0); // for a call in which the wrapper ran no block
+
+    if (status != CLAP_PROCESS_CONTINUE)
+        return status;
+
+    markSilentOutputs (*process, process->frames_count > 0 ? processor.getSilentOutputs() : 0);
+    return process->frames_count > 0 && processor.isResting() ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
+}
+
+// The processor sees the main input's channels first, as the wrapper lays
+// them out; a constant channel is silent when its constant is a zero.
+uint32_t ClapPluginProxy::silentInputsOf (const clap_process& process)
+{
+    if (process.audio_inputs_count == 0 || process.frames_count == 0)
+        return 0;
+
+    const auto& input = process.audio_inputs[0];
+    if (input.data32 == nullptr)
+        return 0;
+
+    uint32_t silent = 0;
+    for (uint32_t channel = 0; channel < input.channel_count && channel < 32; ++channel)
+        if ((input.constant_mask >> channel) & 1u && input.data32[channel] != nullptr && input.data32[channel][0] == 0.0f)
+            silent |= 1u << channel;
+    return silent;
+}
+
+void ClapPluginProxy::markSilentOutputs (const clap_process& process, uint32_t silentOutputs)
+{
+    for (uint32_t bus = 0; bus < process.audio_outputs_count; ++bus)
+        process.audio_outputs[bus].constant_mask = bus == 0 ? silentOutputs : 0;
 }
 
 ClapPluginProxy& ClapPluginProxy::from (const clap_plugin* plugin)

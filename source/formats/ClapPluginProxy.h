@@ -6,8 +6,10 @@
 
 namespace vorn
 {
+class VornAudioProcessor;
+
 /** What a CLAP host holds of a Vorn instance: the CLAP wrapper's plug-in,
-    with parts of three extensions answered here.
+    with parts of three extensions and the process call answered here.
 
     - State: the wrapper reports every state load as a success, and passes
       the bytes to the processor, which ignores what it cannot take; a host
@@ -20,6 +22,11 @@ namespace vorn
       beside the text and CLAP does not ("37 %", "-6.5 dB").
     - GUI: the resize hints say what the editor allows (no free resizing:
       its zoom steps reach the host as resize requests).
+    - Process: silence is told both ways, which the wrapper does not do. An
+      input channel the host marks constant at zero spares the processor's
+      scan; an output channel written as all zeros is marked constant; and
+      a block written as silence at rest returns CLAP_PROCESS_SLEEP, so that
+      the host may stop calling until its input or the parameters change.
 
     Everything else is the wrapper's own: the proxy shares its plugin_data,
     through which the wrapper finds itself. The extensions are answered from
@@ -29,10 +36,10 @@ class ClapPluginProxy
 public:
     /** Wraps a plug-in the wrapper's factory made for this host; the proxy
         deletes itself when the host destroys the plug-in. */
-    static const clap_plugin* wrap (const clap_plugin* wrapped, const clap_host* host);
+    static const clap_plugin* wrap (const clap_plugin* wrapped, const clap_host* host, VornAudioProcessor* processor);
 
 private:
-    ClapPluginProxy (const clap_plugin* wrapped, const clap_host* host);
+    ClapPluginProxy (const clap_plugin* wrapped, const clap_host* host, VornAudioProcessor* processor);
 
     static ClapPluginProxy& from (const clap_plugin* plugin);
     static void destroy (const clap_plugin* plugin);
@@ -42,6 +49,9 @@ private:
     static bool loadState (const clap_plugin* plugin, const clap_istream* stream);
     static bool valueToText (const clap_plugin* plugin, clap_id id, double value, char* display, uint32_t size);
     static bool getResizeHints (const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    static clap_process_status process (const clap_plugin* plugin, const clap_process* process);
+    static uint32_t silentInputsOf (const clap_process& process);
+    static void markSilentOutputs (const clap_process& process, uint32_t silentOutputs);
 
     template <typename Extension>
     const Extension* wrappedExtension (const char* id) const
@@ -59,5 +69,6 @@ private:
     clap_plugin plugin;
     const clap_plugin* wrapped;
     const clap_host* host;
+    VornAudioProcessor* processor; // the wrapper's, or none where it was not seen made
 };
 } // namespace vorn

@@ -14,6 +14,8 @@ namespace vorn
 {
 namespace
 {
+thread_local VornAudioProcessor* newestOnThisThread = nullptr;
+
 const juce::String dryWetId { "DryWetParam" };
 const juce::String masterGainId { "MasterGainParam" };
 
@@ -57,6 +59,7 @@ VornAudioProcessor::VornAudioProcessor()
       parameters (*this, &undoManager, juce::Identifier (stateTypeName), createParameterLayout())
 {
     restOnSilence = restsOnSilenceByDefault();
+    newestOnThisThread = this;
 
     // A host may ask for the tail before it prepares the plug-in; the curve
     // rings about as long at any rate, so until then it is the one at 44.1 kHz.
@@ -68,7 +71,16 @@ VornAudioProcessor::VornAudioProcessor()
     masterGainValue = parameters.getRawParameterValue (masterGainId);
 }
 
-VornAudioProcessor::~VornAudioProcessor() = default;
+VornAudioProcessor::~VornAudioProcessor()
+{
+    if (newestOnThisThread == this)
+        newestOnThisThread = nullptr;
+}
+
+VornAudioProcessor* VornAudioProcessor::takeNewestOnThisThread() noexcept
+{
+    return std::exchange (newestOnThisThread, nullptr);
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout VornAudioProcessor::createParameterLayout()
 {

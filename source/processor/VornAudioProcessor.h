@@ -98,6 +98,11 @@ public:
         scan of that channel; it holds for the next block only. */
     void setHostSilentInputs (uint32_t channels) noexcept { hostSilentInputs = channels; }
 
+    /** The processor made most recently on the calling thread, once: for a
+        format whose wrapper makes the processor out of sight (CLAP) and
+        wants it right after. */
+    static VornAudioProcessor* takeNewestOnThisThread() noexcept;
+
     /** After a block: bit c set for each channel written as all zeros. */
     uint32_t getSilentOutputs() const noexcept { return silentOutputs; }
 
