@@ -115,7 +115,7 @@ function(vorn_repair_wrapper format legacy_file)
     list(LENGTH entry entries)
     if(NOT entries EQUAL 1)
         vorn_repair_failed("The framework's ${format} wrapper source (juce_audio_plugin_client_${format}.cpp or .mm) "
-                           "was not found among the module's sources, so its state repairs cannot be made.")
+                           "was not found among the module's sources, so its repairs cannot be made.")
         return()
     endif()
     get_filename_component(client_dir "${entry}" DIRECTORY)
@@ -141,7 +141,7 @@ function(vorn_repair_wrapper format legacy_file)
         if(failed)
             vorn_repair_failed("The framework's ${format} wrapper (${wrapper}, JUCE ${version}) does not hold the text "
                                "that cmake/juce-repairs/${patch_file} repairs (its hunk '${failed}'): check whether this "
-                               "framework version still trusts the sizes and counts it reads from a saved state, and "
+                               "framework version still has the fault that the patch's own text describes, and "
                                "update the patch.")
             return()
         endif()
@@ -173,7 +173,7 @@ function(vorn_repair_wrapper format legacy_file)
 endfunction()
 
 function(vorn_repair_juce_wrappers)
-    vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp" vst3-state-private-data.patch)
+    vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp" vst3-state-private-data.patch vst3-silence-flags.patch)
     vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp" lv2-state-base64-size.patch)
 endfunction()
 

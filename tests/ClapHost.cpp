@@ -261,8 +261,7 @@ clap_process_status ClapHost::Instance::processBlock (std::vector<float*>& input
 
     const auto status = instance->process (instance, &process);
     inProcessCall = false;
-    statuses.push_back (status);
-    outputConstantMasks.push_back (output.constant_mask);
+    lastOutputConstantMask = output.constant_mask;
     return status;
 }
 
@@ -307,7 +306,10 @@ std::vector<std::vector<float>> ClapHost::Instance::process (const std::vector<s
         }
         else
         {
-            asleep = processBlock (inputs, outputs, frames, events) == CLAP_PROCESS_SLEEP;
+            const auto status = processBlock (inputs, outputs, frames, events);
+            asleep = status == CLAP_PROCESS_SLEEP;
+            statuses.push_back (status);
+            outputConstantMasks.push_back (lastOutputConstantMask);
         }
 
         for (size_t c = 0; c < channels; ++c)

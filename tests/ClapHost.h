@@ -107,11 +107,14 @@ public:
         in its constant_mask. */
     bool marksConstantInputs = false;
 
-    /** Each process call's status and the output's constant_mask after it;
-        the blocks a sleeping plug-in was not called for. */
+    /** process(): each call's status and the output's constant_mask after
+        it; the blocks a sleeping plug-in was not called for. */
     std::vector<clap_process_status> statuses;
     std::vector<uint64_t> outputConstantMasks;
     int blocksSlept = 0;
+
+    /** The output's constant_mask after the last process call. */
+    uint64_t lastOutputConstantMask = 0;
 
     int restartRequests = 0, callbackRequests = 0, resizeRequests = 0;
     uint32_t requestedWidth = 0, requestedHeight = 0;

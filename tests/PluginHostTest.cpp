@@ -4,6 +4,7 @@
 #include "OutputGlideCheck.h"
 #include "TestDesktop.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
@@ -77,14 +78,18 @@ TEST_P (PluginHostTest, HostSeesTheEffectVorn)
 
 TEST_P (PluginHostTest, HostSeesTheTailWhereTheFormatCarriesIt)
 {
-    // VST3 carries the tail in samples at the prepared rate; LV2 has no
-    // means to, and its hosts see none.
-    VornAudioProcessor reference;
-    reference.prepareToPlay (48000.0, 256);
+    // VST3 carries the tail in samples at the prepared rate, the one
+    // vorn-render gives; LV2 has no means to, and its hosts see none.
+    juce::ChildProcess render;
+    ASSERT_TRUE (render.start (juce::StringArray { VORN_RENDER_PATH, "--tail", "--rate", "48000" }));
+    const auto lines = juce::StringArray::fromLines (render.readAllProcessOutput().trim());
+    ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
+    const auto samples = lines[1].fromFirstOccurrenceOf (",", false, false).getIntValue();
+    EXPECT_GT (samples, 48000 / 100) << "the curve rings for more than 10 ms";
 
     hosted.instance->prepareToPlay (48000.0, 256);
     if (juce::String (GetParam().name) == "VST3")
-        EXPECT_NEAR (hosted.instance->getTailLengthSeconds(), reference.getTailLengthSeconds(), 1.0 / 48000.0);
+        EXPECT_NEAR (hosted.instance->getTailLengthSeconds() * 48000.0, samples, 0.5);
     else
         EXPECT_EQ (hosted.instance->getTailLengthSeconds(), 0.0);
     hosted.instance->releaseResources();
@@ -448,6 +453,97 @@ TEST (PluginHostVst3, PublishesOneProgramNamedDefault)
     EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name))), "Default");
 
     units->release();
+}
+
+/** The VST3's audio processor, driven directly as a host's audio thread
+    does, so that the silence flags on its buses can be set and read. */
+struct Vst3Processing
+{
+    explicit Vst3Processing (juce::AudioPluginInstance& instance)
+    {
+        struct ComponentFinder : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } finder;
+        instance.getExtensions (finder);
+        if (finder.component != nullptr)
+            finder.component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor));
+    }
+
+    ~Vst3Processing()
+    {
+        if (processor != nullptr)
+            processor->release();
+    }
+
+    /** One block; returns the output's silence flags. */
+    Steinberg::uint64 run (std::array<std::vector<float>, 2>& channels, Steinberg::uint64 inputSilenceFlags)
+    {
+        std::array<float*, 2> pointers { channels[0].data(), channels[1].data() };
+        Steinberg::Vst::AudioBusBuffers input {}, output {};
+        input.numChannels = output.numChannels = 2;
+        input.channelBuffers32 = output.channelBuffers32 = pointers.data();
+        input.silenceFlags = inputSilenceFlags;
+        output.silenceFlags = 0b11; // what the host had before: the plug-in must say
+
+        Steinberg::Vst::ProcessData data {};
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = static_cast<Steinberg::int32> (channels[0].size());
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        EXPECT_EQ (processor->process (data), Steinberg::kResultOk);
+        return output.silenceFlags;
+    }
+
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+};
+
+TEST (Vst3Silence, OutputSilenceFlagsSayWhichChannelsAreSilentAndInputFlagsAreTaken)
+{
+    auto hosted = HostedPlugin::loadVst3();
+    ASSERT_NE (hosted.instance, nullptr);
+    hosted.instance->prepareToPlay (48000.0, 512);
+    Vst3Processing vst3 (*hosted.instance);
+    ASSERT_NE (vst3.processor, nullptr);
+
+    juce::Random random (3);
+    const auto block = [&] (bool left, bool right) {
+        std::array<std::vector<float>, 2> channels { std::vector<float> (512), std::vector<float> (512) };
+        for (size_t i = 0; i < 512; ++i)
+        {
+            channels[0][i] = left ? random.nextFloat() - 0.5f : 0.0f;
+            channels[1][i] = right ? random.nextFloat() - 0.5f : 0.0f;
+        }
+        return channels;
+    };
+
+    auto loud = block (true, true);
+    EXPECT_EQ (vst3.run (loud, 0), 0u) << "sound is not silence";
+
+    // The right channel falls silent: once its ring-out is over, its flag is set.
+    Steinberg::uint64 flags = 0;
+    for (auto i = 0; i < 200; ++i)
+    {
+        auto rightSilent = block (true, false);
+        flags = vst3.run (rightSilent, 0);
+    }
+    EXPECT_EQ (flags, 0b10u);
+
+    // Both silent, marked so by the host: the output is silence, and said to be.
+    for (auto i = 0; i < 200; ++i)
+    {
+        auto silent = block (false, false);
+        flags = vst3.run (silent, 0b11);
+        ASSERT_TRUE (std::all_of (silent[0].begin(), silent[0].end(), [] (float s) { return s == 0.0f; }));
+    }
+    EXPECT_EQ (flags, 0b11u);
+
+    auto loudAgain = block (true, true);
+    EXPECT_EQ (vst3.run (loudAgain, 0), 0u);
+    hosted.instance->releaseResources();
 }
 
 class DamagedVst3PrivateDataTest : public testing::TestWithParam<juce::uint64> {};

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "curve/SwitchingCurve.h"
+#include "formats/HostSilence.h"
 
 #include <array>
 #include <atomic>
@@ -13,7 +14,7 @@ namespace vorn
 {
 /** The Vorn processor: the curve, the Skimming blend, the Output level, the
     clip flag, the saved state and the A/B setting slots. */
-class VornAudioProcessor : public juce::AudioProcessor
+class VornAudioProcessor : public juce::AudioProcessor, public HostSilence
 {
 public:
     VornAudioProcessor();
@@ -93,23 +94,15 @@ public:
     void setRestOnSilence (bool shouldRest) noexcept;
     bool getRestOnSilence() const noexcept { return restOnSilence; }
 
-    /** For a format's wrapper, on the audio thread. Before a block: bit c
-        set when the host marks input channel c as silent, which spares the
-        scan of that channel; it holds for the next block only. */
-    void setHostSilentInputs (uint32_t channels) noexcept { hostSilentInputs = channels; }
+    // What a format's wrapper and the processor tell each other of silence.
+    void setHostSilentInputs (uint32_t channels) noexcept override { hostSilentInputs = channels; }
+    uint32_t getSilentOutputs() const noexcept override { return silentOutputs; }
+    bool isResting() const noexcept override { return resting; }
 
     /** The processor made most recently on the calling thread, once: for a
         format whose wrapper makes the processor out of sight (CLAP) and
         wants it right after. */
     static VornAudioProcessor* takeNewestOnThisThread() noexcept;
-
-    /** After a block: bit c set for each channel written as all zeros. */
-    uint32_t getSilentOutputs() const noexcept { return silentOutputs; }
-
-    /** After a block: it was silent and written as silence at rest, so that
-        further silent blocks come out as the same silence and change nothing;
-        a host may stop calling the processor until its input changes. */
-    bool isResting() const noexcept { return resting; }
 
     std::atomic<bool> clipFlag { false };
     juce::AudioProcessorValueTreeState parameters;

@@ -78,6 +78,7 @@ juce::String RenderOptions::usage()
            "                         [--curve classic|analog]\n"
            "  vorn-render --plot FILE.png [--rate HZ[,HZ...]] [--skimming PERCENT] [--curve classic|analog]\n"
            "  vorn-render --response [--rate HZ] [--skimming PERCENT] [--curve classic|analog]\n"
+           "  vorn-render --tail [--rate HZ] [--curve classic|analog]\n"
            "  vorn-render --screenshot FILE.png [--skimming PERCENT] [--output DB] [--slot A|B] [--clip] [--scale 1|2]\n"
            "                         [--zoom PERCENT] [--curve classic|analog]\n"
            "  vorn-render --help | --version\n"
@@ -91,7 +92,9 @@ juce::String RenderOptions::usage()
            "                      analog curve at every sample rate\n"
            "  --plot FILE.png     draw the magnitude response as a picture\n"
            "  --response          print the magnitude response as CSV (Hz, dB)\n"
-           "  --rate HZ           sample rate for --plot and --response (default 48000);\n"
+           "  --tail              print how long the curve rings after its input stops, as\n"
+           "                      CSV (seconds, samples): the tail a host is told of\n"
+           "  --rate HZ           sample rate for --plot, --response and --tail (default 48000);\n"
            "                      --plot takes several, separated by commas, and draws each\n"
            "  --screenshot FILE.png  draw the plug-in's window as a host shows it\n"
            "                      (Skimming and Output default to the plug-in's own 0 % and 0 dB)\n"
@@ -101,7 +104,9 @@ juce::String RenderOptions::usage()
            "  --zoom PERCENT      the editor's zoom in the screenshot: 100, 125, 150, 175 or 200 (default 100)\n"
            "\n"
            "The filters run on the widest vector instructions the processor has; the\n"
-           "environment variable VORN_KERNEL=sse2|avx2|avx512 picks another path (same output).\n";
+           "environment variable VORN_KERNEL=sse2|avx2|avx512 picks another path (same output).\n"
+           "Digital silence is written without running the filters, with the same output;\n"
+           "VORN_REST=off runs every block in full.\n";
 }
 
 std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::StringArray& arguments)
@@ -143,6 +148,8 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
             options.mode = Mode::version;
         else if (argument == "--response")
             options.mode = Mode::response;
+        else if (argument == "--tail")
+            options.mode = Mode::tail;
         else if (argument == "--plot" || argument == "--screenshot")
         {
             if (i + 1 >= arguments.size())
@@ -214,6 +221,13 @@ std::variant<RenderOptions, juce::String> RenderOptions::parse (const juce::Stri
 
     if (sawScreenshotOnlyOption)
         return juce::String ("--slot, --clip, --scale and --zoom belong to --screenshot (see --help)");
+
+    if (options.mode == Mode::tail)
+    {
+        if (! positional.isEmpty() || sawOutput || sawBlockOrBits || sawSkimming || options.rates.size() > 1)
+            return juce::String ("--tail takes only one --rate and --curve (see --help)");
+        return options;
+    }
 
     if (options.mode != Mode::render)
     {

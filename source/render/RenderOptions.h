@@ -13,7 +13,16 @@ namespace vorn::render
 /** What the command line asks vorn-render to do. */
 struct RenderOptions
 {
-    enum class Mode { render, plot, response, screenshot, help, version };
+    enum class Mode
+    {
+        render,
+        plot,
+        response,
+        tail,
+        screenshot,
+        help,
+        version
+    };
 
     Mode mode = Mode::render;
     juce::File input, output;

@@ -37,7 +37,7 @@ void expectSound (const RenderOptions& options)
     VORN_FUZZ_EXPECT (! options.rates.empty() && options.rates.size() <= 8 && options.rates.front() == options.rate);
     for (const auto rate : options.rates)
         VORN_FUZZ_EXPECT (std::isfinite (rate) && rate >= 8000.0 && rate <= 384000.0);
-    VORN_FUZZ_EXPECT (options.mode != RenderOptions::Mode::response || options.rates.size() == 1);
+    VORN_FUZZ_EXPECT ((options.mode != RenderOptions::Mode::response && options.mode != RenderOptions::Mode::tail) || options.rates.size() == 1);
     VORN_FUZZ_EXPECT (options.curveMode == vorn::CurveMode::classic || options.curveMode == vorn::CurveMode::analog);
     VORN_FUZZ_EXPECT (options.activeSlot == 0 || options.activeSlot == 1);
     VORN_FUZZ_EXPECT (options.scale == 1 || options.scale == 2);

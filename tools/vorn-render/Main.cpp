@@ -1,12 +1,14 @@
 #include "render/EditorScreenshot.h"
 #include "render/FileRenderer.h"
 #include "render/ResponsePlot.h"
+#include "processor/VornAudioProcessor.h"
 #include "curve/kernel/SectionPipeline.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -129,6 +131,16 @@ int response (const RenderOptions& options)
     return 0;
 }
 
+int tail (const RenderOptions& options)
+{
+    VornAudioProcessor processor;
+    processor.setCurveMode (options.curveMode);
+    processor.prepareToPlay (options.rate, 512);
+    const auto seconds = processor.getTailLengthSeconds();
+    std::printf ("tail_seconds,tail_samples\n%.6f,%lld\n", seconds, static_cast<long long> (std::llround (seconds * options.rate)));
+    return 0;
+}
+
 void printHelp()
 {
     const auto path = SectionPipeline::chosenPath();
@@ -167,6 +179,7 @@ int main (int argc, char** argv)
         case RenderOptions::Mode::plot:     return plot (options);
         case RenderOptions::Mode::screenshot: return screenshot (options);
         case RenderOptions::Mode::response: return response (options);
+        case RenderOptions::Mode::tail: return tail (options);
         case RenderOptions::Mode::render:   return renderFile (options);
     }
 
