@@ -202,6 +202,15 @@ TEST (ClapSilence, StatusesAndConstantMasksTellTheHostOfSilence)
     for (auto start : { 0.1, 1.7, 3.3 })
         for (auto block = blockOf (start); block < blockOf (start + 0.05); ++block)
             EXPECT_NE (vorn->statuses[block], CLAP_PROCESS_SLEEP) << block;
+
+    // The tail extension tells how long that ring-out is: vorn-render's figure.
+    juce::ChildProcess render;
+    ASSERT_TRUE (render.start (juce::StringArray { VORN_RENDER_PATH, "--tail", "--rate", "48000" }));
+    const auto lines = juce::StringArray::fromLines (render.readAllProcessOutput().trim());
+    ASSERT_EQ (lines.size(), 2);
+    const auto* tail = vorn->extension<clap_plugin_tail> (CLAP_EXT_TAIL);
+    ASSERT_NE (tail, nullptr);
+    EXPECT_EQ (static_cast<int> (tail->get (&vorn->plugin())), lines[1].fromFirstOccurrenceOf (",", false, false).getIntValue());
 }
 
 struct SleepCase

@@ -90,6 +90,33 @@ TEST (RealtimeSafety, SwitchingTheCurveModeNeitherAllocatesNorLocks)
     }
 }
 
+TEST (RealtimeSafety, RestingOnSilenceNeitherAllocatesNorLocks)
+{
+    VornAudioProcessor processor;
+    setSkimming (processor, 0.5f);
+    processor.prepareToPlay (48000.0, 512);
+
+    // Sound, silence long enough to rest, one channel silent, a glide during
+    // silence and a host's mark: every way into and out of the rest.
+    auto resting = 0;
+    for (auto block = 0; block < 400; ++block)
+    {
+        auto buffer = block % 100 < 5 ? noise (2, 512, block) : noise (2, 512, block, 0.0f);
+        if (block % 100 == 50)
+            buffer.copyFrom (0, 0, noise (1, 512, block), 0, 0, 512);
+        if (block == 250)
+            setSkimming (processor, 1.0f);
+        if (block > 300)
+            processor.setHostSilentInputs (0b11);
+
+        const auto counts = processWatched (processor, buffer);
+        EXPECT_EQ (counts.allocations, 0) << "block " << block;
+        EXPECT_EQ (counts.mutexLocks, 0) << "block " << block;
+        resting += processor.isResting() ? 1 : 0;
+    }
+    EXPECT_GT (resting, 100);
+}
+
 TEST (RealtimeSafety, LongerBlockAllocatesOnceThenNeverAgain)
 {
     VornAudioProcessor processor;

@@ -494,6 +494,8 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                "--curve must be classic or analog (got \"digital\")" },
     BadInput { "curve_missing", [] (RenderToolTest&) { return juce::StringArray { "--response", "--curve" }; }, 2, "--curve must be classic or analog" },
     BadInput { "response_two_rates", [] (RenderToolTest&) { return juce::StringArray { "--response", "--rate", "44100,48000" }; }, 2, "--response takes one rate" },
+    BadInput { "tail_two_rates", [] (RenderToolTest&) { return juce::StringArray { "--tail", "--rate", "44100,48000" }; }, 2, "--tail takes only one --rate and --curve" },
+    BadInput { "tail_skimming", [] (RenderToolTest&) { return juce::StringArray { "--tail", "--skimming", "50" }; }, 2, "--tail takes only one --rate and --curve" },
     BadInput { "plot_rate_out_of_range", [] (RenderToolTest& t) { return juce::StringArray { "--plot", t.path ("curve.png"), "--rate", "44100,500000" }; }, 2,
                "--rate must be between 8000 and 384000 Hz (got 500000)" },
     BadInput { "plot_empty_rate", [] (RenderToolTest& t) { return juce::StringArray { "--plot", t.path ("curve.png"), "--rate", "44100,,48000" }; }, 2, "--rate needs a number" },
@@ -819,6 +821,60 @@ TEST_F (RenderToolTest, ResponseFollowsTheCurveMode)
     EXPECT_NEAR (printedResponseAt (analog.output, 15000.0), 34.0, 0.5);
     EXPECT_NEAR (printedResponseAt (classic.output, 15000.0), 19.4, 0.5);
     EXPECT_EQ (byDefault.output, classic.output);
+}
+
+TEST_F (RenderToolTest, TailIsTheProcessorsForTheRateAndMode)
+{
+    for (auto mode : { CurveMode::classic, CurveMode::analog })
+    {
+        VornAudioProcessor processor;
+        processor.setCurveMode (mode);
+        processor.prepareToPlay (96000.0, 512);
+
+        const auto run = runTool ({ "--tail", "--rate", "96000", "--curve", mode == CurveMode::analog ? "analog" : "classic" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto lines = juce::StringArray::fromLines (run.output.trim());
+        ASSERT_EQ (lines.size(), 2) << run.output;
+        EXPECT_EQ (lines[0], "tail_seconds,tail_samples");
+        EXPECT_NEAR (lines[1].upToFirstOccurrenceOf (",", false, false).getDoubleValue(), processor.getTailLengthSeconds(), 1.0e-6);
+        EXPECT_EQ (lines[1].fromFirstOccurrenceOf (",", false, false).getIntValue(), juce::roundToInt (processor.getTailLengthSeconds() * 96000.0));
+    }
+}
+
+// The rest on silence changes no bit of a render: a file of bursts and
+// silence, rendered with it and with VORN_REST=off, in both modes.
+TEST_F (RenderToolTest, RestingOnSilenceWritesTheSameFile)
+{
+    const auto length = 3 * 44100;
+    juce::AudioBuffer<float> signal (2, length);
+    signal.clear();
+    juce::Random random (5);
+    for (auto start : { 0, 60000 })
+        for (auto c = 0; c < 2; ++c)
+            for (auto i = 0; i < 4000; ++i)
+                signal.setSample (c, start + i, random.nextFloat() - 0.5f);
+
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream = file ("bursts.wav").createOutputStream();
+        auto writer = AudioWriterFactory::create (wav, stream, 44100.0, 2, 32);
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (signal, 0, length);
+    }
+
+    for (const auto* curve : { "classic", "analog" })
+    {
+        ASSERT_EQ (runTool ({ path ("bursts.wav"), path ("rests.wav"), "--curve", curve, "--skimming", "80" }).exitCode, 0);
+        setenv ("VORN_REST", "off", 1);
+        const auto full = runTool ({ path ("bursts.wav"), path ("full.wav"), "--curve", curve, "--skimming", "80" });
+        unsetenv ("VORN_REST");
+        ASSERT_EQ (full.exitCode, 0) << full.output;
+
+        juce::MemoryBlock rests, fullBytes;
+        ASSERT_TRUE (file ("rests.wav").loadFileAsData (rests));
+        ASSERT_TRUE (file ("full.wav").loadFileAsData (fullBytes));
+        EXPECT_TRUE (rests == fullBytes) << curve;
+    }
 }
 
 TEST_F (RenderToolTest, PlotDrawsEachRateInItsOwnColour)

@@ -15,43 +15,41 @@ uint32_t bitsOf (float value) noexcept
 
 constexpr uint32_t signBit = 0x80000000u;
 
-// Sixteen samples at a time: wide enough for the compiler's vectors, short
-// enough that a block with sound stops the scan at once.
-constexpr int chunk = 16;
+// Sixty-four samples at a time: wide enough for the compiler's vectors,
+// short enough that a block with sound stops the scan at once.
+constexpr int chunk = 64;
 } // namespace
 
 SilenceScan::Kind SilenceScan::classify (const float* samples, int numSamples) noexcept
 {
-    uint32_t anyBits = 0, allBits = ~0u;
+    // One pass ORs every sample's bits: any bit but the sign is sound, and
+    // no bit at all is positive zeros, the usual silence. Only a block with
+    // negative zeros in it takes a second pass, to tell one sign from both.
+    uint32_t anyBits = 0;
 
     auto i = 0;
     for (; i + chunk <= numSamples; i += chunk)
     {
-        uint32_t any = 0, all = ~0u;
+        uint32_t any = 0;
         for (auto k = 0; k < chunk; ++k)
-        {
-            const auto bits = bitsOf (samples[i + k]);
-            any |= bits;
-            all &= bits;
-        }
+            any |= bitsOf (samples[i + k]);
         if ((any & ~signBit) != 0)
             return Kind::sound;
         anyBits |= any;
-        allBits &= all;
     }
 
     for (; i < numSamples; ++i)
-    {
-        const auto bits = bitsOf (samples[i]);
-        anyBits |= bits;
-        allBits &= bits;
-    }
+        anyBits |= bitsOf (samples[i]);
 
     if ((anyBits & ~signBit) != 0)
         return Kind::sound;
     if (anyBits == 0)
         return Kind::positiveZeros;
-    return (allBits & signBit) != 0 ? Kind::negativeZeros : Kind::mixedZeros;
+
+    uint32_t allBits = signBit;
+    for (i = 0; i < numSamples; ++i)
+        allBits &= bitsOf (samples[i]);
+    return allBits != 0 ? Kind::negativeZeros : Kind::mixedZeros;
 }
 
 bool SilenceScan::isPositiveZero (const float* values, int numValues) noexcept

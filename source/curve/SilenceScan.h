@@ -28,7 +28,7 @@ public:
     };
 
     /** What the samples are. A block with sound in it is usually told from
-        its first samples. */
+        its first 64 samples. */
     static Kind classify (const float* samples, int numSamples) noexcept;
 
     /** True when every sample is a zero of either sign. */

@@ -196,7 +196,7 @@ void VornAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     if (allSilent && ! isGliding() && curve.restBlock (numMixed, numSamples, silentInputs))
     {
-        writeRestingBlock (buffer, numMixed);
+        writeRestingBlock (buffer, numMixed, silentInputs);
         return;
     }
 
@@ -247,13 +247,15 @@ bool VornAudioProcessor::isGliding() const noexcept
     return smoothedDryWet.isSmoothing() || smoothedGain.isSmoothing();
 }
 
-void VornAudioProcessor::writeRestingBlock (juce::AudioBuffer<float>& buffer, int numMixedChannels)
+void VornAudioProcessor::writeRestingBlock (juce::AudioBuffer<float>& buffer, int numMixedChannels, const SilenceScan::Channels& silentInputs)
 {
     // Running everything on this block gives positive zeros whatever the
     // signs of the input's zeros: the curve's from rest, the mix and the
-    // level's of those. The clip flag has nothing to see.
+    // level's of those. A channel of positive zeros holds them already. The
+    // clip flag has nothing to see.
     for (auto channel = 0; channel < numMixedChannels; ++channel)
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
+        if (((silentInputs.positiveZeros >> channel) & 1u) == 0)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
 
     silentOutputs = buffer.getNumChannels() >= 32 ? ~0u : (1u << buffer.getNumChannels()) - 1u;
     resting = true;
@@ -315,9 +317,13 @@ void VornAudioProcessor::mixChannel (const float* __restrict dry, float* __restr
         wet[i] = dry[i] * (1.0f - mix) + wet[i] * mix;
 }
 
-float VornAudioProcessor::outputGain() const
+float VornAudioProcessor::outputGain()
 {
-    return juce::Decibels::decibelsToGain (masterGainValue->load());
+    // The same gain for the same level, without the power function every block.
+    const auto decibels = masterGainValue->load();
+    if (decibels != gainFor.decibels)
+        gainFor = { decibels, juce::Decibels::decibelsToGain (decibels) };
+    return gainFor.gain;
 }
 
 void VornAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer)

@@ -110,13 +110,13 @@ public:
 private:
     SilenceScan::Channels findSilentInputs (const juce::AudioBuffer<float>& buffer, int numChannels);
     bool isGliding() const noexcept;
-    void writeRestingBlock (juce::AudioBuffer<float>& buffer, int numMixedChannels);
+    void writeRestingBlock (juce::AudioBuffer<float>& buffer, int numMixedChannels, const SilenceScan::Channels& silentInputs);
     static bool restsOnSilenceByDefault();
     void measureTails (const SwitchingCurve& prepared);
     static bool isWetSignalPoisoned (const juce::AudioBuffer<float>& wet, int numMixedChannels);
     void mixDryAndWet (juce::AudioBuffer<float>& buffer, int numMixedChannels);
     static void mixChannel (const float* dry, float* wet, int numSamples, float mix);
-    float outputGain() const;
+    float outputGain();
     void applyOutputLevel (juce::AudioBuffer<float>& buffer);
     void detectClipping (const juce::AudioBuffer<float>& buffer);
     void recallSlot (int slot);
@@ -133,6 +133,12 @@ private:
     std::atomic<float>* dryWetValue = nullptr;
     std::atomic<float>* masterGainValue = nullptr;
     juce::UndoManager undoManager;
+
+    struct GainForLevel
+    {
+        float decibels = 0.0f, gain = 1.0f;
+    };
+    GainForLevel gainFor;
 
     bool restOnSilence = true;
     uint32_t hostSilentInputs = 0, silentOutputs = 0;

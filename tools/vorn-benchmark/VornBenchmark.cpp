@@ -1,7 +1,8 @@
 // Times processBlock on every section-kernel path this processor runs against
 // the framework's filter cascade of the same 41 sections per channel, in the
-// Analog curve mode against Classic, and on silence after a loud burst, then
-// prints the ratios that matter.
+// Analog curve mode against Classic, on silence after a loud burst, on
+// silence at rest and without its scan, and on a file that is mostly silent,
+// then prints the ratios that matter.
 #include "curve/BandStage.h"
 #include "curve/BlueStage.h"
 #include "curve/PortableCoefficients.h"
@@ -22,6 +23,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int numChannels = 2;
 const int blockSizes[] { 32, 64, 256, 512, 1024, 4096 };
+const int fileBlockSizes[] { 32, 512 };
 
 juce::AudioBuffer<float> makeNoise (int numSamples, float level)
 {
@@ -35,9 +37,10 @@ juce::AudioBuffer<float> makeNoise (int numSamples, float level)
 
 using Path = SectionPipeline::Path;
 
-std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path, CurveMode mode = CurveMode::classic)
+std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path, CurveMode mode = CurveMode::classic, bool rests = true)
 {
     auto processor = std::make_unique<VornAudioProcessor>();
+    processor->setRestOnSilence (rests);
     processor->parameters.getParameter ("DryWetParam")->setValueNotifyingHost (0.5f);
     processor->setCurveMode (mode);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -48,10 +51,10 @@ std::unique_ptr<VornAudioProcessor> makeProcessor (int blockSize, Path path, Cur
 /** Times rounds of blocks through a processor on the kernel path: before
     each block, fill (buffer, index of the block in the round) sets its input. */
 template <typename Fill>
-void timeRounds (benchmark::State& state, Path path, int blocksInRound, Fill fill, CurveMode mode = CurveMode::classic)
+void timeRounds (benchmark::State& state, Path path, int blocksInRound, Fill fill, CurveMode mode = CurveMode::classic, bool rests = true)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (blockSize, path, mode);
+    auto processor = makeProcessor (blockSize, path, mode, rests);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
 
@@ -72,6 +75,40 @@ void processBlockAtHalfSkimming (benchmark::State& state, Path path)
 {
     const auto input = makeNoise (static_cast<int> (state.range (0)), 0.25f);
     timeRounds (state, path, 1, [&input] (juce::AudioBuffer<float>& buffer, int) { buffer.makeCopyOf (input, true); });
+}
+
+/** The same with the rest on silence turned off: the cost of its scan on a loud block. */
+void processBlockWithoutRest (benchmark::State& state, Path path)
+{
+    const auto input = makeNoise (static_cast<int> (state.range (0)), 0.25f);
+    timeRounds (
+        state, path, 1, [&input] (juce::AudioBuffer<float>& buffer, int) { buffer.makeCopyOf (input, true); }, CurveMode::classic, false);
+}
+
+/** Silent blocks once the processor rests on them. */
+void silenceAtRest (benchmark::State& state, Path path)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    auto processor = makeProcessor (blockSize, path);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto block = 0; block < 100000 && ! processor->isResting(); ++block)
+    {
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+    }
+    if (! processor->isResting())
+        state.SkipWithError ("the processor did not come to rest");
+
+    for (auto _ : state)
+    {
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
 /** The same in the Analog curve mode: the same kernel, other coefficients. */
@@ -98,24 +135,22 @@ std::vector<juce::dsp::IIR::Coefficients<float>::Ptr> curveCoefficients()
     return coefficients;
 }
 
-void frameworkCascade (benchmark::State& state)
+/** The framework's filters for the 41 sections of each channel, as a plain
+    equaliser of the same sections runs them; the host's denormal guard on. */
+struct FrameworkCascade
 {
-    const auto blockSize = static_cast<int> (state.range (0));
-    const auto coefficients = curveCoefficients();
-
-    std::vector<juce::dsp::IIR::Filter<float>> filters;
-    for (auto c = 0; c < numChannels; ++c)
-        for (const auto& section : coefficients)
-            filters.emplace_back (section);
-    for (auto& filter : filters)
-        filter.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 1 });
-
-    const auto input = makeNoise (blockSize, 0.25f);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-
-    for (auto _ : state)
+    explicit FrameworkCascade (int blockSize)
     {
-        buffer.makeCopyOf (input, true);
+        for (auto c = 0; c < numChannels; ++c)
+            for (const auto& section : curveCoefficients())
+                filters.emplace_back (section);
+        for (auto& filter : filters)
+            filter.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 1 });
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::ScopedNoDenormals noDenormals;
         juce::dsp::AudioBlock<float> block (buffer);
 
         for (size_t c = 0; c < numChannels; ++c)
@@ -125,11 +160,74 @@ void frameworkCascade (benchmark::State& state)
             for (size_t f = 0; f < 41; ++f)
                 filters[c * 41 + f].process (context);
         }
+    }
 
+    std::vector<juce::dsp::IIR::Filter<float>> filters;
+};
+
+void frameworkCascade (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    FrameworkCascade cascade (blockSize);
+    const auto input = makeNoise (blockSize, 0.25f);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        cascade.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+/** A minute of stereo at 48 kHz, silent for three quarters of it: a second of
+    noise, then three of digital silence, fifteen times. */
+const juce::AudioBuffer<float>& mostlySilentFile()
+{
+    static const auto file = [] {
+        const auto second = static_cast<int> (sampleRate);
+        auto buffer = makeNoise (60 * second, 0.25f);
+        for (auto start = 0; start < buffer.getNumSamples(); start += 4 * second)
+            buffer.clear (start + second, 3 * second);
+        return buffer;
+    }();
+    return file;
+}
+
+/** Runs a file through a block processor, a block at a time, as a host does. */
+template <typename ProcessBlock>
+void timeFile (benchmark::State& state, const juce::AudioBuffer<float>& file, ProcessBlock processBlock)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (auto _ : state)
+    {
+        for (auto start = 0; start + blockSize <= file.getNumSamples(); start += blockSize)
+        {
+            for (auto c = 0; c < numChannels; ++c)
+                buffer.copyFrom (c, 0, file, c, start, blockSize);
+            processBlock (buffer);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * (file.getNumSamples() / blockSize) * blockSize);
+}
+
+void mostlySilentFileThroughVorn (benchmark::State& state)
+{
+    auto processor = makeProcessor (static_cast<int> (state.range (0)), SectionPipeline::chosenPath());
+    juce::MidiBuffer midi;
+    timeFile (state, mostlySilentFile(), [&] (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); });
+}
+
+void mostlySilentFileThroughFramework (benchmark::State& state)
+{
+    FrameworkCascade cascade (static_cast<int> (state.range (0)));
+    timeFile (state, mostlySilentFile(), [&] (juce::AudioBuffer<float>& buffer) { cascade.process (buffer); });
 }
 
 constexpr int blocksPerRound = 8;
@@ -197,8 +295,8 @@ void printSummary (const CollectingReporter& reporter)
     std::printf ("\nVorn at 48 kHz stereo, ns per sample frame, best of %d repetitions (core %% = share of one core in real time).\n"
                  "This processor's kernel: %s\n",
                  repetitions, SectionPipeline::describe (SectionPipeline::chosenPath()));
-    std::printf ("%-7s %6s %12s %12s %8s %10s %14s %15s\n", "path", "block", "processBlock", "framework", "ratio", "core %", "silence/noise",
-                 "analog/classic");
+    std::printf ("%-7s %6s %12s %12s %8s %10s %14s %15s %11s %10s\n", "path", "block", "processBlock", "framework", "ratio", "core %",
+                 "silence/noise", "analog/classic", "rest/noise", "scan cost");
 
     // A row needs all four of its figures (--benchmark_filter may leave some out).
     const auto find = [&ns] (const std::string& name, int size)
@@ -217,13 +315,27 @@ void printSummary (const CollectingReporter& reporter)
             const auto silence = find (nameFor ("silenceAfterBurst", path), size);
             const auto noise = find (nameFor ("noiseRounds", path), size);
             const auto analog = find (nameFor ("processBlockAnalog", path), size);
-            if (! (process && framework && silence && noise && analog))
+            const auto rest = find (nameFor ("silenceAtRest", path), size);
+            const auto withoutRest = find (nameFor ("processBlockWithoutRest", path), size);
+            if (! (process && framework && silence && noise && analog && rest && withoutRest))
                 continue;
 
-            std::printf ("%-7s %6d %12.2f %12.2f %8.3f %10.3f %14.3f %15.3f\n", SectionPipeline::nameOf (path),
+            std::printf ("%-7s %6d %12.2f %12.2f %8.3f %10.3f %14.3f %15.3f %11.3f %+9.1f%%\n", SectionPipeline::nameOf (path),
                          size, *process, *framework, *process / *framework, *process * sampleRate * 1.0e-7, *silence / *noise,
-                         *analog / *process);
+                         *analog / *process, *rest / *process, 100.0 * (*process / *withoutRest - 1.0));
         }
+
+    for (auto size : fileBlockSizes)
+    {
+        const auto vorn = find ("mostlySilentFileThroughVorn", size);
+        const auto framework = find ("mostlySilentFileThroughFramework", size);
+        const auto vornOnNoise = find (nameFor ("processBlock", SectionPipeline::chosenPath()), size);
+        const auto frameworkOnNoise = find ("frameworkCascade", size);
+        if (vorn && framework && vornOnNoise && frameworkOnNoise)
+            std::printf ("Block %d, a minute that is 75 %% silent: Vorn takes %.3f of the framework cascade's time "
+                         "(on continuous noise %.3f)\n",
+                         size, *vorn / *framework, *vornOnNoise / *frameworkOnNoise);
+    }
 }
 } // namespace
 
@@ -242,7 +354,18 @@ int main (int argc, char** argv)
             benchmark::RegisterBenchmark (nameFor ("processBlockAnalog", path).c_str(), processBlockAnalog, path)->Arg (size)->Repetitions (repetitions);
             benchmark::RegisterBenchmark (nameFor ("silenceAfterBurst", path).c_str(), silenceAfterBurst, path)->Arg (size)->Repetitions (repetitions);
             benchmark::RegisterBenchmark (nameFor ("noiseRounds", path).c_str(), noiseRounds, path)->Arg (size)->Repetitions (repetitions);
+            benchmark::RegisterBenchmark (nameFor ("silenceAtRest", path).c_str(), silenceAtRest, path)->Arg (size)->Repetitions (repetitions);
+            benchmark::RegisterBenchmark (nameFor ("processBlockWithoutRest", path).c_str(), processBlockWithoutRest, path)
+                ->Arg (size)
+                ->Repetitions (repetitions);
         }
+    }
+
+    // A minute of audio per round: three rounds each.
+    for (auto size : fileBlockSizes)
+    {
+        benchmark::RegisterBenchmark ("mostlySilentFileThroughVorn", mostlySilentFileThroughVorn)->Arg (size)->Repetitions (3)->Iterations (1);
+        benchmark::RegisterBenchmark ("mostlySilentFileThroughFramework", mostlySilentFileThroughFramework)->Arg (size)->Repetitions (3)->Iterations (1);
     }
 
     benchmark::Initialize (&argc, argv);
