@@ -217,9 +217,9 @@ void timeFile (benchmark::State& state, const juce::AudioBuffer<float>& file, Pr
     state.SetItemsProcessed (state.iterations() * (file.getNumSamples() / blockSize) * blockSize);
 }
 
-void mostlySilentFileThroughVorn (benchmark::State& state)
+void mostlySilentFileThroughVorn (benchmark::State& state, Path path)
 {
-    auto processor = makeProcessor (static_cast<int> (state.range (0)), SectionPipeline::chosenPath());
+    auto processor = makeProcessor (static_cast<int> (state.range (0)), path);
     juce::MidiBuffer midi;
     timeFile (state, mostlySilentFile(), [&] (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); });
 }
@@ -325,17 +325,19 @@ void printSummary (const CollectingReporter& reporter)
                          *analog / *process, *rest / *process, 100.0 * (*process / *withoutRest - 1.0));
         }
 
-    for (auto size : fileBlockSizes)
-    {
-        const auto vorn = find ("mostlySilentFileThroughVorn", size);
-        const auto framework = find ("mostlySilentFileThroughFramework", size);
-        const auto vornOnNoise = find (nameFor ("processBlock", SectionPipeline::chosenPath()), size);
-        const auto frameworkOnNoise = find ("frameworkCascade", size);
-        if (vorn && framework && vornOnNoise && frameworkOnNoise)
-            std::printf ("Block %d, a minute that is 75 %% silent: Vorn takes %.3f of the framework cascade's time "
-                         "(on continuous noise %.3f)\n",
-                         size, *vorn / *framework, *vornOnNoise / *frameworkOnNoise);
-    }
+    std::printf ("\nA minute that is 75 %% silent, in bursts, against continuous noise: Vorn's time as a share of the framework cascade's.\n"
+                 "%-7s %6s %16s %16s\n",
+                 "path", "block", "mostly silent", "noise");
+    for (auto path : runnablePaths())
+        for (auto size : fileBlockSizes)
+        {
+            const auto vorn = find (nameFor ("mostlySilentFileThroughVorn", path), size);
+            const auto framework = find ("mostlySilentFileThroughFramework", size);
+            const auto vornOnNoise = find (nameFor ("processBlock", path), size);
+            const auto frameworkOnNoise = find ("frameworkCascade", size);
+            if (vorn && framework && vornOnNoise && frameworkOnNoise)
+                std::printf ("%-7s %6d %16.3f %16.3f\n", SectionPipeline::nameOf (path), size, *vorn / *framework, *vornOnNoise / *frameworkOnNoise);
+        }
 }
 } // namespace
 
@@ -364,7 +366,11 @@ int main (int argc, char** argv)
     // A minute of audio per round: three rounds each.
     for (auto size : fileBlockSizes)
     {
-        benchmark::RegisterBenchmark ("mostlySilentFileThroughVorn", mostlySilentFileThroughVorn)->Arg (size)->Repetitions (3)->Iterations (1);
+        for (auto path : runnablePaths())
+            benchmark::RegisterBenchmark (nameFor ("mostlySilentFileThroughVorn", path).c_str(), mostlySilentFileThroughVorn, path)
+                ->Arg (size)
+                ->Repetitions (3)
+                ->Iterations (1);
         benchmark::RegisterBenchmark ("mostlySilentFileThroughFramework", mostlySilentFileThroughFramework)->Arg (size)->Repetitions (3)->Iterations (1);
     }
 
