@@ -470,6 +470,11 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                "--output must be between -24 and 0" },
     BadInput { "not_a_number", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--output", "loud" }; }, 2,
                "--output needs a number" },
+    // The exponent's digits are counted before the framework reads them: its own reading wraps.
+    BadInput { "four_digit_exponent", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--output", "-1e0001" }; }, 2,
+               "--output needs a number" },
+    BadInput { "ten_digit_exponent", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--output", "-1e4294967297" }; }, 2,
+               "--output needs a number" },
     BadInput { "bits", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--bits", "20" }; }, 2, "--bits must be 16, 24 or 32" },
     BadInput { "fractional_bits", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--bits", "24.5" }; }, 2, "--bits must be 16, 24 or 32" },
     BadInput { "fractional_block", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--block", "300.5" }; }, 2, "--block needs a whole number" },
@@ -520,6 +525,10 @@ INSTANTIATE_TEST_SUITE_P (Table, RenderErrorTest, testing::Values (
                    t.writePlainWav ("in.wav", 1, 1, 1000, 16, juce::MemoryBlock (200, true));
                    return t.renderArguments ("in.wav"); }, 1,
                "Vorn renders audio from 8000 to 768000 Hz; in.wav says 1000 Hz" },
+    BadInput { "wav_at_1_mhz", [] (RenderToolTest& t) {
+                   t.writePlainWav ("in.wav", 1, 1, 1000000, 16, juce::MemoryBlock (200, true));
+                   return t.renderArguments ("in.wav"); }, 1,
+               "Vorn renders audio from 8000 to 768000 Hz; in.wav says 1000000 Hz" },
     BadInput { "slot_without_screenshot", [] (RenderToolTest& t) { t.makeInput(); return juce::StringArray { t.path ("in.wav"), t.path ("out.wav"), "--slot", "B" }; }, 2, "belong to --screenshot" }),
     [] (const auto& info) { return std::string (info.param.name); });
 // clang-format on

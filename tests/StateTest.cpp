@@ -197,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P (Blobs, RefusedStateTest, testing::Values (
     RefusedCase { "attribute_twice", [] (const auto&) { return rawBlobOf ("<OKUVORNSETTINGS abA0=\"0.5\" abA0=\"}.0\"><PARAM id=\"DryWetParam\" value=\"0.5\"/></OKUVORNSETTINGS>"); } },
     RefusedCase { "parameter_in_another_tag", [] (const auto& valid) { return replaced (valid, "<PARAM id=\"DryWetParam\" value=\"0.8999999761581421\"/>", "<P id=\"DryWetParam\" value=\"1e999\"/>"); } },
     RefusedCase { "endless_exponent", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"1e99999999999\""); } },
+    RefusedCase { "four_digit_exponent", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1e0001\""); } },
+    RefusedCase { "ten_digit_exponent", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1e4294967297\""); } },
     RefusedCase { "two_points", [] (const auto& valid) { return replaced (valid, "value=\"-1.0\"", "value=\"-1.0.5\""); } },
     RefusedCase { "unknown_curve_mode", [] (const auto& valid) { return replaced (valid, "abA0=\"", "curve=\"digital\" abA0=\""); } },
     RefusedCase { "curve_mode_in_other_case", [] (const auto& valid) { return replaced (valid, "abA0=\"", "curve=\"Analog\" abA0=\""); } },

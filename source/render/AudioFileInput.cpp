@@ -128,7 +128,12 @@ std::optional<juce::String> AudioFileInput::problem (const juce::String& name) c
     // would give a filter nothing sensible to work with.
     const auto rate = formatReader->sampleRate;
     if (! (rate >= 8000.0 && rate <= 768000.0))
-        return "Vorn renders audio from 8000 to 768000 Hz; " + name + " says " + juce::String (rate) + " Hz";
+    {
+        // A whole rate as people write it (1000000, not 1e+06).
+        const auto isWhole = std::isfinite (rate) && std::abs (rate) < 1.0e15 && rate == std::floor (rate);
+        const auto rateText = isWhole ? juce::String (static_cast<juce::int64> (rate)) : juce::String (rate);
+        return "Vorn renders audio from 8000 to 768000 Hz; " + name + " says " + rateText + " Hz";
+    }
 
     // A file cut inside its header shows as one without audio.
     if (formatReader->lengthInSamples <= 0)
