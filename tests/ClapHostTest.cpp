@@ -253,8 +253,13 @@ TEST_P (ClapSleep, GivesTheAudioOfAHostThatNeverSleeps)
         EXPECT_EQ (std::memcmp (expected[channel].data(), slept[channel].data(), slept[channel].size() * sizeof (float)), 0) << "channel " << channel;
 }
 
-INSTANTIATE_TEST_SUITE_P (Hosts, ClapSleep, testing::Values (SleepCase { "stereo_block_512", 2, 512, false }, SleepCase { "stereo_block_64_constant_inputs_marked", 2, 64, true }, SleepCase { "mono_block_1024_constant_inputs_marked", 1, 1024, true }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Hosts, ClapSleep, testing::Values (
+    SleepCase { "stereo_block_512", 2, 512, false },
+    SleepCase { "stereo_block_64_constant_inputs_marked", 2, 64, true },
+    SleepCase { "mono_block_1024_constant_inputs_marked", 1, 1024, true }),
+    [] (const auto& info) { return std::string (info.param.name); });
+// clang-format on
 
 #if JUCE_LINUX
 TEST (ClapEntry, ExportsOnlyClapEntry)

@@ -55,7 +55,30 @@ TEST_P (ParameterParseTest, TextGivesClampedPlainValue)
     EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getValueForText (GetParam().text)), GetParam().plainValue);
 }
 
-INSTANTIATE_TEST_SUITE_P (Parsing, ParameterParseTest, testing::Values (ParseCase { "DryWetParam", "37", 0.37f }, ParseCase { "DryWetParam", "37 %", 0.37f }, ParseCase { "DryWetParam", "250", 1.0f }, ParseCase { "DryWetParam", "-10", 0.0f }, ParseCase { "DryWetParam", "abc", 0.0f }, ParseCase { "DryWetParam", "", 0.0f }, ParseCase { "MasterGainParam", "-6", -6.0f }, ParseCase { "MasterGainParam", "-6.5dB", -6.5f }, ParseCase { "MasterGainParam", "3", 0.0f }, ParseCase { "MasterGainParam", "-40", -24.0f }, ParseCase { "MasterGainParam", "", 0.0f }, ParseCase { "MasterGainParam", "-0.0", 0.0f }, ParseCase { "MasterGainParam", "loud", 0.0f }, ParseCase { "DryWetParam", "nan", 0.0f }, ParseCase { "DryWetParam", "inf", 0.0f }, ParseCase { "DryWetParam", "1e2", 1.0f }, ParseCase { "DryWetParam", "5e99999999999", 0.0f }, ParseCase { "MasterGainParam", "-nan", 0.0f }, ParseCase { "MasterGainParam", "-1e400", 0.0f }, ParseCase { "MasterGainParam", "-1e0001", 0.0f }, ParseCase { "MasterGainParam", "-1e4294967297", 0.0f }));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Parsing, ParameterParseTest, testing::Values (
+    ParseCase { "DryWetParam", "37", 0.37f },
+    ParseCase { "DryWetParam", "37 %", 0.37f },
+    ParseCase { "DryWetParam", "250", 1.0f },
+    ParseCase { "DryWetParam", "-10", 0.0f },
+    ParseCase { "DryWetParam", "abc", 0.0f },
+    ParseCase { "DryWetParam", "", 0.0f },
+    ParseCase { "MasterGainParam", "-6", -6.0f },
+    ParseCase { "MasterGainParam", "-6.5dB", -6.5f },
+    ParseCase { "MasterGainParam", "3", 0.0f },
+    ParseCase { "MasterGainParam", "-40", -24.0f },
+    ParseCase { "MasterGainParam", "", 0.0f },
+    ParseCase { "MasterGainParam", "-0.0", 0.0f },
+    ParseCase { "MasterGainParam", "loud", 0.0f },
+    ParseCase { "DryWetParam", "nan", 0.0f },
+    ParseCase { "DryWetParam", "inf", 0.0f },
+    ParseCase { "DryWetParam", "1e2", 1.0f },
+    ParseCase { "DryWetParam", "5e99999999999", 0.0f },
+    ParseCase { "MasterGainParam", "-nan", 0.0f },
+    ParseCase { "MasterGainParam", "-1e400", 0.0f },
+    ParseCase { "MasterGainParam", "-1e0001", 0.0f },
+    ParseCase { "MasterGainParam", "-1e4294967297", 0.0f }));
+// clang-format on
 
 TEST (ParameterText, EveryLegalValueRoundTripsThroughItsText)
 {

@@ -62,7 +62,30 @@ TEST_P (ReadoutTypedTest, TypedTextGivesAClampedValueOrNothingWithoutANumber)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Texts, ReadoutTypedTest, testing::Values (TypedCase { "12,5", Unit::percentage, 0.125 }, TypedCase { "150", Unit::percentage, 1.0 }, TypedCase { "-3", Unit::percentage, 0.0 }, TypedCase { "37.0", Unit::percentage, 0.37 }, TypedCase { ",5", Unit::percentage, 0.005 }, TypedCase { "-30", Unit::decibels, -24.0 }, TypedCase { "6", Unit::decibels, 0.0 }, TypedCase { "-6,5", Unit::decibels, -6.5 }, TypedCase { "-0", Unit::decibels, 0.0 }, TypedCase { "", Unit::percentage, std::nullopt }, TypedCase { "", Unit::decibels, std::nullopt }, TypedCase { "-", Unit::decibels, std::nullopt }, TypedCase { "-.", Unit::decibels, std::nullopt }, TypedCase { ",", Unit::percentage, std::nullopt }, TypedCase { "abc", Unit::percentage, std::nullopt }, TypedCase { "nan3", Unit::percentage, std::nullopt }, TypedCase { "-inf1", Unit::decibels, std::nullopt }, TypedCase { "1e99999999999", Unit::decibels, std::nullopt }, TypedCase { "-1e0001", Unit::decibels, std::nullopt }, TypedCase { "-1e4294967297", Unit::decibels, std::nullopt }, TypedCase { "-1e1", Unit::decibels, -10.0 }));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Texts, ReadoutTypedTest, testing::Values (
+    TypedCase { "12,5", Unit::percentage, 0.125 },
+    TypedCase { "150", Unit::percentage, 1.0 },
+    TypedCase { "-3", Unit::percentage, 0.0 },
+    TypedCase { "37.0", Unit::percentage, 0.37 },
+    TypedCase { ",5", Unit::percentage, 0.005 },
+    TypedCase { "-30", Unit::decibels, -24.0 },
+    TypedCase { "6", Unit::decibels, 0.0 },
+    TypedCase { "-6,5", Unit::decibels, -6.5 },
+    TypedCase { "-0", Unit::decibels, 0.0 },
+    TypedCase { "", Unit::percentage, std::nullopt },
+    TypedCase { "", Unit::decibels, std::nullopt },
+    TypedCase { "-", Unit::decibels, std::nullopt },
+    TypedCase { "-.", Unit::decibels, std::nullopt },
+    TypedCase { ",", Unit::percentage, std::nullopt },
+    TypedCase { "abc", Unit::percentage, std::nullopt },
+    TypedCase { "nan3", Unit::percentage, std::nullopt },
+    TypedCase { "-inf1", Unit::decibels, std::nullopt },
+    TypedCase { "1e99999999999", Unit::decibels, std::nullopt },
+    TypedCase { "-1e0001", Unit::decibels, std::nullopt },
+    TypedCase { "-1e4294967297", Unit::decibels, std::nullopt },
+    TypedCase { "-1e1", Unit::decibels, -10.0 }));
+// clang-format on
 
 /** A read-out under a knob bound to a real parameter, as in the editor. */
 struct BoundReadout
