@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <tuple>
 
 #include <complex>
 #include <cstdlib>
@@ -700,6 +702,153 @@ TEST_P (RenderFileSizeLimitTest, FailsAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, RenderFileSizeLimitTest, testing::Values ("wav", "aiff", "flac"));
+#endif
+
+#if JUCE_LINUX
+struct OutputKind
+{
+    const char* extension;
+    int bits;
+};
+
+enum class LimitPlace
+{
+    inTheHeader,
+    inTheFirstBlock,
+    halfWay,
+    inTheLastBlock,
+    atTheLastByte,
+    atTheWholeSize
+};
+
+void PrintTo (const OutputKind& kind, std::ostream* out) { *out << kind.extension << " at " << kind.bits << " bits"; }
+void PrintTo (LimitPlace place, std::ostream* out) { *out << "place " << static_cast<int> (place); }
+
+/** Where a limit in bytes falls in an output file of `size` bytes. The input
+    holds 20000 frames and is rendered in blocks of 512, so the last block
+    (32 frames) takes at least 128 bytes, and a FLAC's last frame more. */
+juce::int64 limitAt (LimitPlace place, juce::int64 size)
+{
+    switch (place)
+    {
+        case LimitPlace::inTheHeader: return 20;
+        case LimitPlace::inTheFirstBlock: return 1024;
+        case LimitPlace::halfWay: return size / 2;
+        case LimitPlace::inTheLastBlock: return size - 100;
+        case LimitPlace::atTheLastByte: return size - 1;
+        case LimitPlace::atTheWholeSize: return size;
+    }
+    return size;
+}
+
+/** vorn-render under a limit on the size of the files it writes, exact to
+    the byte (the shell's ulimit counts in blocks), or under none. */
+juce::StringArray renderCommandUnderLimit (std::optional<juce::int64> limit)
+{
+    juce::StringArray command;
+    if (limit)
+        command.addArray ({ "prlimit", "--fsize=" + juce::String (*limit) });
+    command.addArray (renderCommand());
+    return command;
+}
+
+class RenderOutputLimitTest : public RenderToolTest, public testing::WithParamInterface<std::tuple<OutputKind, LimitPlace>>
+{
+public:
+    auto renderUnderLimit (const juce::String& output, int bits, std::optional<juce::int64> limit) const
+    {
+        auto command = renderCommandUnderLimit (limit);
+        command.addArray ({ path ("in.wav"), path (output), "--bits", juce::String (bits) });
+        return runCommand (command);
+    }
+};
+
+// Wherever a full disk or a limit on file sizes strikes, from the header to
+// the last byte (when the writer has already seeked back to finish its
+// header), the render fails and leaves nothing; a limit that the whole file
+// just fits is no failure, and gives the same bytes as no limit.
+TEST_P (RenderOutputLimitTest, OutputIsWholeOrAbsent)
+{
+    const auto [kind, place] = GetParam();
+    writeInput ("in.wav", 2, 16);
+    const auto whole = juce::String ("whole.") + kind.extension;
+    ASSERT_EQ (renderUnderLimit (whole, kind.bits, std::nullopt).exitCode, 0);
+    const auto size = file (whole).getSize();
+
+    const auto output = juce::String ("out.") + kind.extension;
+    const auto run = renderUnderLimit (output, kind.bits, limitAt (place, size));
+
+    if (place == LimitPlace::atTheWholeSize)
+    {
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        juce::MemoryBlock expected, rendered;
+        ASSERT_TRUE (file (whole).loadFileAsData (expected));
+        ASSERT_TRUE (file (output).loadFileAsData (rendered));
+        EXPECT_TRUE (rendered == expected);
+        return;
+    }
+
+    EXPECT_EQ (run.exitCode, 1) << "limit " << limitAt (place, size) << " of " << size << " bytes: " << run.output;
+    EXPECT_TRUE (run.output.contains ("cannot write " + output + " in full")) << run.output;
+    juce::StringArray left;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        left.add (entry.getFile().getFileName());
+    left.sort (false);
+    EXPECT_EQ (left, juce::StringArray (juce::String ("in.wav"), whole)) << "nothing left behind";
+}
+
+std::string outputLimitName (const testing::TestParamInfo<std::tuple<OutputKind, LimitPlace>>& info)
+{
+    static const char* const places[] { "in_the_header", "in_the_first_block", "half_way", "in_the_last_block", "at_the_last_byte", "at_the_whole_size" };
+    const auto& kind = std::get<0> (info.param);
+    return std::string (kind.extension) + "_" + std::to_string (kind.bits) + "_bit_limit_" + places[static_cast<int> (std::get<1> (info.param))];
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (FormatsAndPlaces, RenderOutputLimitTest, testing::Combine (
+    testing::Values (OutputKind { "wav", 16 },
+                     OutputKind { "wav", 24 },
+                     OutputKind { "wav", 32 },
+                     OutputKind { "aiff", 16 },
+                     OutputKind { "aiff", 24 },
+                     OutputKind { "flac", 16 },
+                     OutputKind { "flac", 24 }),
+    testing::Values (LimitPlace::inTheHeader,
+                     LimitPlace::inTheFirstBlock,
+                     LimitPlace::halfWay,
+                     LimitPlace::inTheLastBlock,
+                     LimitPlace::atTheLastByte,
+                     LimitPlace::atTheWholeSize)),
+    outputLimitName);
+// clang-format on
+
+class PictureLimitTest : public RenderToolTest, public testing::WithParamInterface<const char*>
+{
+public:
+    auto drawUnderLimit (const juce::String& output, std::optional<juce::int64> limit) const
+    {
+        auto command = renderCommandUnderLimit (limit);
+        command.addArray ({ GetParam(), path (output) });
+        return runCommand (command);
+    }
+};
+
+// A plot or a screenshot is whole or absent just as rendered audio is, even
+// when the limit strikes at its last byte.
+TEST_P (PictureLimitTest, PictureIsWholeOrAbsent)
+{
+    ASSERT_EQ (drawUnderLimit ("whole.png", std::nullopt).exitCode, 0);
+    const auto run = drawUnderLimit ("out.png", file ("whole.png").getSize() - 1);
+
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("cannot write the ")) << run.output;
+    EXPECT_FALSE (file ("out.png").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no hidden file left";
+}
+
+INSTANTIATE_TEST_SUITE_P (Pictures, PictureLimitTest, testing::Values ("--plot", "--screenshot"),
+                          [] (const auto& info) { return std::string (info.param + 2); });
 #endif
 
 TEST_F (RenderToolTest, VersionComesFromTheVersionFile)

@@ -55,9 +55,10 @@ std::optional<juce::String> checkOutputPath (const RenderOptions& options, juce:
     return std::nullopt;
 }
 
-juce::String unwritableOutputMessage (const RenderOptions& options, const juce::FileOutputStream& stream)
+/** A short write leaves no error status: then the likely causes are named. */
+juce::String unwritableOutputMessage (const RenderOptions& options, const juce::Result& status)
 {
-    const auto reason = stream.getStatus().failed() ? stream.getStatus().getErrorMessage() : juce::String ("the disk is full, or a limit on file sizes was reached");
+    const auto reason = status.failed() ? status.getErrorMessage() : juce::String ("the disk is full, or a limit on file sizes was reached");
     return "cannot write " + displayName (options.output) + " in full (" + reason + "); nothing was written";
 }
 } // namespace
@@ -88,14 +89,15 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
     // Destroyed in reverse: the writer (closing its stream), the file, and
     // last the temporary file, which is deleted unless it took the target's place.
     juce::TemporaryFile temporary (options.output, juce::TemporaryFile::useHiddenFile);
-    auto outputFile = temporary.getFile().createOutputStream();
+    // Unbuffered: the watch buffers, and it alone sees each write's count.
+    auto outputFile = temporary.getFile().createOutputStream (0);
     if (outputFile == nullptr || outputFile->failedToOpen())
         return "cannot write to the folder " + options.output.getParentDirectory().getFullPathName();
 
-    auto writeFailed = false;
+    WriteWatch::Record written;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        std::unique_ptr<juce::OutputStream> stream = std::make_unique<WriteWatch> (*outputFile, writeFailed);
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<WriteWatch> (*outputFile, written);
         writer = AudioWriterFactory::create (*formatFor (formats, options.output), stream, reader->sampleRate, numChannels, bits);
         if (writer == nullptr)
             return "cannot write " + displayName (options.output) + " at " + juce::String (bits) + " bits and "
@@ -144,18 +146,22 @@ std::variant<FileRenderer::Summary, juce::String> FileRenderer::render (const Re
         for (auto c = 0; c < numChannels; ++c)
             summary.peak = juce::jmax (summary.peak, buffer.getMagnitude (c, 0, n));
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n) || writeFailed)
-            return unwritableOutputMessage (options, *outputFile);
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n) || written.failed)
+            return unwritableOutputMessage (options, outputFile->getStatus());
 
         if (progress && ! progress (static_cast<double> (position + n) / static_cast<double> (totalSamples)))
             return juce::String ("interrupted; ") + displayName (options.output) + " was not written";
     }
 
-    writer.reset(); // completes the file's header
+    writer.reset(); // completes the file's header, and the watch writes what it holds
     outputFile->flush();
-    if (writeFailed || outputFile->getStatus().failed())
-        return unwritableOutputMessage (options, *outputFile);
+    if (written.failed || outputFile->getStatus().failed())
+        return unwritableOutputMessage (options, outputFile->getStatus());
     outputFile.reset();
+
+    // The last word: the file on the disk is as long as what was written.
+    if (temporary.getFile().getSize() != written.size)
+        return unwritableOutputMessage (options, juce::Result::ok());
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return "cannot replace " + options.output.getFullPathName();

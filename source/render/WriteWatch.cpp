@@ -1,32 +1,81 @@
 #include "WriteWatch.h"
 
+#include <algorithm>
+
 namespace vorn::render
 {
-WriteWatch::WriteWatch (juce::FileOutputStream& destinationToWrite, bool& failedFlag)
-    : destination (destinationToWrite),
-      failed (failedFlag)
+namespace
 {
+constexpr size_t heldCapacity = 1 << 16;
+}
+
+WriteWatch::WriteWatch (juce::FileOutputStream& unbufferedDestination, Record& recordToKeep)
+    : destination (unbufferedDestination),
+      record (recordToKeep)
+{
+    held.reserve (heldCapacity);
+    position = destination.getPosition();
+}
+
+WriteWatch::~WriteWatch() { writeHeld(); }
+
+bool WriteWatch::pass (const void* data, size_t numberOfBytes)
+{
+    // The unbuffered stream's write is one system write, true only when it
+    // took every byte; a short write (a limit on file sizes, a full disk)
+    // leaves the stream's status as it was.
+    const auto ok = destination.write (data, numberOfBytes) && destination.getStatus().wasOk();
+    record.failed = record.failed || ! ok;
+    return ok;
+}
+
+bool WriteWatch::writeHeld()
+{
+    if (held.empty())
+        return ! record.failed;
+
+    const auto ok = pass (held.data(), held.size());
+    held.clear();
+    return ok;
 }
 
 void WriteWatch::flush()
 {
+    writeHeld();
     destination.flush();
-    failed = failed || destination.getStatus().failed();
+    record.failed = record.failed || destination.getStatus().failed();
 }
 
 bool WriteWatch::setPosition (juce::int64 newPosition)
 {
-    const auto ok = destination.setPosition (newPosition);
-    failed = failed || ! ok;
+    if (newPosition == position)
+        return true;
+
+    auto ok = writeHeld();
+    ok = destination.setPosition (newPosition) && ok;
+    record.failed = record.failed || ! ok;
+    position = destination.getPosition();
     return ok;
 }
 
-juce::int64 WriteWatch::getPosition() { return destination.getPosition(); }
-
 bool WriteWatch::write (const void* dataToWrite, size_t numberOfBytes)
 {
-    const auto ok = destination.write (dataToWrite, numberOfBytes);
-    failed = failed || ! ok || destination.getStatus().failed();
-    return ok;
+    if (held.size() + numberOfBytes > heldCapacity && ! writeHeld())
+        return false;
+
+    if (numberOfBytes >= heldCapacity)
+    {
+        if (! pass (dataToWrite, numberOfBytes))
+            return false;
+    }
+    else
+    {
+        const auto* bytes = static_cast<const char*> (dataToWrite);
+        held.insert (held.end(), bytes, bytes + numberOfBytes);
+    }
+
+    position += static_cast<juce::int64> (numberOfBytes);
+    record.size = std::max (record.size, position);
+    return ! record.failed;
 }
 } // namespace vorn::render

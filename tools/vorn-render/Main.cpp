@@ -1,6 +1,7 @@
 #include "render/EditorScreenshot.h"
 #include "render/FileRenderer.h"
 #include "render/ResponsePlot.h"
+#include "render/WriteWatch.h"
 #include "processor/VornAudioProcessor.h"
 #include "curve/kernel/SectionPipeline.h"
 
@@ -77,20 +78,24 @@ bool namesPng (const juce::File& target, const juce::String& what)
 }
 
 /** Writes a PNG beside the target under a hidden name and renames it at the
-    end, so a failure never leaves a partial picture or harms an old one. */
+    end, so a failure never leaves a partial picture or harms an old one.
+    Every byte is seen onto the disk, as for rendered audio. */
 bool writePng (const juce::Image& image, const juce::File& target, const juce::String& what)
 {
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    WriteWatch::Record written;
+    auto ok = false;
+    if (auto file = temporary.getFile().createOutputStream (0))
     {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr || ! juce::PNGImageFormat().writeImageToStream (image, *stream))
         {
-            printError ("cannot write the " + what + " to " + target.getFullPathName());
-            return false;
+            WriteWatch watch (*file, written);
+            ok = juce::PNGImageFormat().writeImageToStream (image, watch);
+            watch.flush();
         }
+        ok = ok && ! written.failed && file->getStatus().wasOk();
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! ok || temporary.getFile().getSize() != written.size || ! temporary.overwriteTargetFileWithTemporary())
     {
         printError ("cannot write the " + what + " to " + target.getFullPathName());
         return false;
