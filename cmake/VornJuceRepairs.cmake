@@ -172,9 +172,80 @@ function(vorn_repair_wrapper format legacy_file)
     message(STATUS "The framework's ${format} wrapper (JUCE ${version}) is built repaired: ${ARGN}")
 endfunction()
 
+# Repairs one file of a framework module with patch files. A module builds
+# one source, MODULE.cpp, which includes the module's files by paths from its
+# own folder: that source is copied beside a repaired copy of the file, so
+# that it includes the copy, while it finds every other file it includes in
+# the module's folder, which goes on the module's include path. The file is
+# the first of FILES (paths in the module: a file moves between versions)
+# that the module holds.
+function(vorn_repair_module module)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES;PATCHES")
+    if(NOT TARGET ${module})
+        return()
+    endif()
+
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    set(entry "${sources}")
+    list(FILTER entry INCLUDE REGEX "/${module}\\.cpp$")
+    list(LENGTH entry entries)
+    if(NOT entries EQUAL 1)
+        vorn_repair_failed("The framework's module source ${module}.cpp was not found among the module's sources, "
+                           "so its repairs (${arg_PATCHES}) cannot be made.")
+        return()
+    endif()
+    get_filename_component(module_dir "${entry}" DIRECTORY)
+    vorn_juce_version_of("${module_dir}" version)
+
+    set(file "")
+    foreach(candidate IN LISTS arg_FILES)
+        if(EXISTS "${module_dir}/${candidate}")
+            set(file "${candidate}")
+            break()
+        endif()
+    endforeach()
+    if(NOT file)
+        vorn_repair_failed("The framework's module ${module} (JUCE ${version}) holds none of ${arg_FILES}, "
+                           "which ${arg_PATCHES} repairs.")
+        return()
+    endif()
+
+    file(READ "${module_dir}/${file}" code)
+    foreach(patch_file IN LISTS arg_PATCHES)
+        vorn_apply_patch("${VORN_JUCE_REPAIRS_DIR}/${patch_file}" code failed)
+        if(failed)
+            vorn_repair_failed("The framework's ${module} (${module_dir}/${file}, JUCE ${version}) does not hold the text "
+                               "that cmake/juce-repairs/${patch_file} repairs (its hunk '${failed}'): check whether this "
+                               "framework version still has the fault that the patch's own text describes, and "
+                               "update the patch.")
+            return()
+        endif()
+        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     "${VORN_JUCE_REPAIRS_DIR}/${patch_file}")
+    endforeach()
+
+    set(copies "${CMAKE_BINARY_DIR}/juce-repaired/${module}")
+    file(WRITE "${copies}/${file}.new" "${code}")
+    configure_file("${copies}/${file}.new" "${copies}/${file}" COPYONLY)
+    configure_file("${entry}" "${copies}/${module}.cpp" COPYONLY)
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${module_dir}/${file}" "${entry}")
+
+    list(TRANSFORM sources REPLACE "^.*/${module}\\.cpp$" "${copies}/${module}.cpp")
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${sources}")
+    target_include_directories(${module} INTERFACE "${module_dir}")
+    message(STATUS "The framework's ${module} (JUCE ${version}) is built repaired: ${arg_PATCHES}")
+endfunction()
+
 function(vorn_repair_juce_wrappers)
     vorn_repair_wrapper(VST3 "VST3/juce_VST3_Wrapper.cpp" vst3-state-private-data.patch vst3-silence-flags.patch)
     vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp" lv2-state-base64-size.patch)
+    # The X11 window code is built on Linux alone; Apple's and Windows' builds
+    # compile the module as the release has it.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        vorn_repair_module(juce_gui_basics
+            FILES native/x11/juce_linux_XWindowSystem.cpp native/juce_XWindowSystem_linux.cpp
+            PATCHES x11-queued-events.patch)
+    endif()
 endfunction()
 
 # For the end of configure: a build made knowingly unrepaired says so.
