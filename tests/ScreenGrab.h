@@ -22,11 +22,12 @@ struct ScreenGrab
             if (auto* image = XGetImage (display, window, 0, 0, static_cast<unsigned> (attributes.width), static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap))
             {
                 picture = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+                const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
                 for (auto y = 0; y < attributes.height; ++y)
                     for (auto x = 0; x < attributes.width; ++x)
                     {
                         const auto pixel = XGetPixel (image, x, y);
-                        picture.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (pixel >> 16), static_cast<juce::uint8> (pixel >> 8), static_cast<juce::uint8> (pixel)));
+                        pixels.setPixelColour (x, y, juce::Colour (static_cast<juce::uint8> (pixel >> 16), static_cast<juce::uint8> (pixel >> 8), static_cast<juce::uint8> (pixel)));
                     }
                 XDestroyImage (image);
             }

@@ -28,6 +28,14 @@ public:
         juce::String describe() const { return problem + " (the window as read: " + grabbed.getFullPathName() + ")"; }
     };
 
+    /** Draws the references first, so that waiting for a window never waits
+        for vorn-render. */
+    ZoomPicture()
+    {
+        for (const auto percent : { 100, 125, 150, 175, 200 })
+            reference (percent);
+    }
+
     static int panelWidth (int percent) { return 430 * percent / 100; }
     static int panelHeight (int percent) { return 300 * percent / 100; }
 
@@ -115,20 +123,23 @@ private:
         const auto border = (picture.getWidth() - panel.getWidth()) / 2;
         const auto top = picture.getHeight() - border - panel.getHeight();
 
+        const juce::Image::BitmapData seen (picture, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData drawn (panel, juce::Image::BitmapData::readOnly);
         auto differing = 0;
         for (auto y = 0; y < panel.getHeight(); ++y)
             for (auto x = 0; x < panel.getWidth(); ++x)
-                if (far (picture.getPixelAt (border + x, top + y), panel.getPixelAt (x, y), 24))
+                if (far (seen.getPixelColour (border + x, top + y), drawn.getPixelColour (x, y), 24))
                     ++differing;
 
         // The frame: no part of it left as the server's bare black.
         auto frameBlack = 0, framePixels = 0;
+        const juce::Rectangle<int> panelArea (border, top, panel.getWidth(), panel.getHeight());
         for (auto y = 0; y < picture.getHeight(); ++y)
             for (auto x = 0; x < picture.getWidth(); ++x)
-                if (! juce::Rectangle<int> (border, top, panel.getWidth(), panel.getHeight()).contains (x, y))
+                if (! panelArea.contains (x, y))
                 {
                     ++framePixels;
-                    if ((picture.getPixelAt (x, y).getARGB() & 0xffffff) == 0)
+                    if ((seen.getPixelColour (x, y).getARGB() & 0xffffff) == 0)
                         ++frameBlack;
                 }
 
