@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "VirtualDisplay.h"
+#include "ZoomPicture.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -119,6 +122,9 @@ bool runMainThreadUntil (ClapHost::Instance& vorn, Condition condition)
 
 TEST (ClapEditor, EmbedsInTheHostsWindowZoomsThroughTheHostAndClosesWhileAudioRuns)
 {
+    // A server of the test's own: the host window would catch other tests'
+    // clicks on a shared one.
+    ASSERT_TRUE (VirtualDisplay::forThisProcess().isRunning()) << "no Xvfb";
     HostWindow host;
     ASSERT_NE (host.display, nullptr);
 
@@ -192,5 +198,80 @@ TEST (ClapEditor, EmbedsInTheHostsWindowZoomsThroughTheHostAndClosesWhileAudioRu
 
     EXPECT_GT (audio.blocks.load(), 100);
     RecordProperty ("xErrors", xErrors.load());
+}
+
+/** A session state of the plug-in's with its root's zoom set as given. */
+std::vector<uint8_t> stateWithZoom (const std::vector<uint8_t>& saved, int percent)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.data(), static_cast<int> (saved.size()));
+    if (xml == nullptr)
+        return {};
+    xml->setAttribute ("zoom", percent);
+    juce::MemoryBlock zoomed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, zoomed);
+    const auto* bytes = static_cast<const uint8_t*> (zoomed.getData());
+    return { bytes, bytes + zoomed.getSize() };
+}
+
+// Each zoom a session state brings reaches the host as a resize request;
+// the host sizes its window to it, and the window, read off the screen, must
+// show the panel whole at the new size.
+TEST (ClapEditor, EveryZoomASessionStateBringsRepaintsTheWholeHostWindow)
+{
+    ASSERT_TRUE (VirtualDisplay::forThisProcess().isRunning()) << "no Xvfb";
+    ZoomPicture references;
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr);
+    XResizeWindow (host.display, host.window, 430, 300);
+    XFlush (host.display);
+
+    ClapHost module;
+    ASSERT_TRUE (module.isLoaded()) << module.loadError();
+    auto vorn = module.createInstance();
+    ASSERT_NE (vorn, nullptr);
+    ASSERT_TRUE (vorn->activate (48000.0, 256));
+    const auto* gui = vorn->extension<clap_plugin_gui> (CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+    const auto* plugin = &vorn->plugin();
+    const auto saved = vorn->saveState();
+
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    gui->set_scale (plugin, 1.0);
+    clap_window window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = host.window;
+    ASSERT_TRUE (gui->set_parent (plugin, &window));
+    ASSERT_TRUE (gui->show (plugin));
+
+    const auto mainThread = [&vorn] (int milliseconds)
+    {
+        vorn->runMainThreadTasks();
+        std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+    };
+    const auto hostWindow = std::to_string (host.window);
+    const auto opened = references.waitForWindowAt (hostWindow, 100, mainThread);
+    ASSERT_TRUE (opened.matched) << "at the start: " << opened.describe();
+
+    // Two rounds of four steps that grow the window.
+    for (auto round = 0; round < 2; ++round)
+        for (const auto percent : { 125, 150, 175, 200, 100 })
+        {
+            const auto width = static_cast<uint32_t> (ZoomPicture::panelWidth (percent));
+            const auto height = static_cast<uint32_t> (ZoomPicture::panelHeight (percent));
+            ASSERT_TRUE (vorn->loadState (stateWithZoom (saved, percent)));
+            ASSERT_TRUE (runMainThreadUntil (*vorn, [&] { return vorn->requestedWidth == width; })) << "no resize request at " << percent << " %";
+            ASSERT_EQ (vorn->requestedHeight, height);
+
+            // The host's answer: its window at the size asked for, and the
+            // plug-in told so.
+            XResizeWindow (host.display, host.window, width, height);
+            XFlush (host.display);
+            gui->set_size (plugin, width, height);
+
+            const auto outcome = references.waitForWindowAt (hostWindow, percent, mainThread);
+            ASSERT_TRUE (outcome.matched) << "round " << round << ", " << percent << " %: " << outcome.describe();
+        }
+
+    gui->destroy (plugin);
 }
 } // namespace

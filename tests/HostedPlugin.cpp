@@ -50,6 +50,51 @@ void instantiateOnlyType (HostedPlugin& hosted, const juce::String& fileOrIdenti
     juce::String error;
     hosted.instance = hosted.format->createInstanceFromDescription (hosted.description, 48000.0, 256, error);
 }
+/** Vorn's own state blob with one attribute of its root set as given. */
+juce::MemoryBlock withRootAttribute (const void* blob, size_t size, const char* name, const char* value)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob, static_cast<int> (size));
+    if (xml == nullptr)
+        return {};
+    xml->setAttribute (name, value);
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+    return edited;
+}
+
+/** Where Vorn's own state lies in a host's saved state: at the start of the
+    VST3 component's stream, which the wrapper's data follows, or as the
+    LV2 state's string. */
+struct VornBlobPlace
+{
+    juce::MemoryBlock container; // the VST3 stream, or the LV2 state text
+    size_t start = 0, size = 0;
+    bool base64 = false;
+};
+
+VornBlobPlace findVornBlob (const juce::String& format, const juce::MemoryBlock& hostState)
+{
+    VornBlobPlace place;
+
+    if (format == "VST3")
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+            return place;
+        place.container.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+        // The blob: a magic number, the text's length, the text and a nul.
+        place.size = 9 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (place.container.getData()) + 4));
+        return place;
+    }
+
+    place.container = hostState;
+    const auto text = hostState.toString();
+    const auto start = text.indexOf (text.indexOf ("StateString"), "\"") + 1;
+    place.start = static_cast<size_t> (start);
+    place.size = static_cast<size_t> (text.indexOf (start, "\"") - start);
+    place.base64 = true;
+    return place;
+}
 } // namespace
 
 juce::String HostedPlugin::vst3Binary() { return fromEnvironmentOr ("VORN_HOSTED_VST3", VORN_VST3_BINARY); }
@@ -91,3 +136,34 @@ HostedPlugin HostedPlugin::loadLv2()
     return hosted;
 }
 #endif
+
+juce::MemoryBlock HostedPlugin::vornStateOf (const juce::String& format, const juce::MemoryBlock& hostState)
+{
+    const auto place = findVornBlob (format, hostState);
+    juce::MemoryBlock blob (static_cast<const char*> (place.container.getData()) + place.start, place.size);
+    if (place.base64)
+    {
+        const auto text = blob.toString();
+        blob.fromBase64Encoding (text);
+    }
+    return blob;
+}
+
+juce::MemoryBlock HostedPlugin::hostStateWithRootAttribute (const juce::String& format, const juce::MemoryBlock& hostState, const char* name, const char* value)
+{
+    const auto place = findVornBlob (format, hostState);
+    const auto blob = vornStateOf (format, hostState);
+    auto edited = withRootAttribute (blob.getData(), blob.getSize(), name, value);
+    if (place.base64)
+    {
+        const auto text = edited.toBase64Encoding();
+        edited = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    juce::MemoryBlock container (place.container.getData(), place.start);
+    container.append (edited.getData(), edited.getSize());
+    container.append (static_cast<const char*> (place.container.getData()) + place.start + place.size,
+                      place.container.getSize() - place.start - place.size);
+
+    return format == "VST3" ? HostedPlugin::vst3StateWithComponentStream (container) : container;
+}

@@ -22,6 +22,14 @@ struct HostedPlugin
         (the port checks load their builds' bundles in this build's hosts). */
     static juce::String vst3Binary();
 
+    /** Vorn's own state inside a host's saved state of the plug-in (the
+        format's name: "VST3" or "LV2"). */
+    static juce::MemoryBlock vornStateOf (const juce::String& format, const juce::MemoryBlock& hostState);
+
+    /** A host's saved state of the plug-in, with the root attribute of
+        Vorn's own state inside it set as given. */
+    static juce::MemoryBlock hostStateWithRootAttribute (const juce::String& format, const juce::MemoryBlock& hostState, const char* name, const char* value);
+
     /** The state JUCE's VST3 host saves, around the component's stream given. */
     static juce::MemoryBlock vst3StateWithComponentStream (const juce::MemoryBlock& componentStream);
    #ifdef VORN_LV2_BINARY

@@ -311,85 +311,6 @@ TEST_P (PluginHostTest, SoundsLikeTheProcessorAndItsSavedStateSoundsTheSameInAFr
     EXPECT_TRUE (sameFrom (playThrough (*fresh.instance, input), reference, 1024)) << "restored instance against the processor's";
 }
 
-/** Vorn's own state blob with one attribute of its root set as given. */
-juce::MemoryBlock withRootAttribute (const void* blob, size_t size, const char* name, const char* value)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (blob, static_cast<int> (size));
-    if (xml == nullptr)
-        return {};
-    xml->setAttribute (name, value);
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary (*xml, edited);
-    return edited;
-}
-
-/** Where Vorn's own state lies in a host's saved state: at the start of the
-    VST3 component's stream, which the wrapper's data follows, or as the
-    LV2 state's string. */
-struct VornBlobPlace
-{
-    juce::MemoryBlock container; // the VST3 stream, or the LV2 state text
-    size_t start = 0, size = 0;
-    bool base64 = false;
-};
-
-VornBlobPlace findVornBlob (const juce::String& format, const juce::MemoryBlock& hostState)
-{
-    VornBlobPlace place;
-
-    if (format == "VST3")
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
-        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
-            return place;
-        place.container.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
-        // The blob: a magic number, the text's length, the text and a nul.
-        place.size = 9 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (place.container.getData()) + 4));
-        return place;
-    }
-
-    place.container = hostState;
-    const auto text = hostState.toString();
-    const auto start = text.indexOf (text.indexOf ("StateString"), "\"") + 1;
-    place.start = static_cast<size_t> (start);
-    place.size = static_cast<size_t> (text.indexOf (start, "\"") - start);
-    place.base64 = true;
-    return place;
-}
-
-juce::MemoryBlock vornBlobOf (const juce::String& format, const juce::MemoryBlock& hostState)
-{
-    const auto place = findVornBlob (format, hostState);
-    juce::MemoryBlock blob (static_cast<const char*> (place.container.getData()) + place.start, place.size);
-    if (place.base64)
-    {
-        const auto text = blob.toString();
-        blob.fromBase64Encoding (text);
-    }
-    return blob;
-}
-
-/** A host's saved state of the plug-in, with the root attribute of Vorn's
-    own state inside it set as given. */
-juce::MemoryBlock hostStateWithRootAttribute (const juce::String& format, const juce::MemoryBlock& hostState, const char* name, const char* value)
-{
-    const auto place = findVornBlob (format, hostState);
-    const auto blob = vornBlobOf (format, hostState);
-    auto edited = withRootAttribute (blob.getData(), blob.getSize(), name, value);
-    if (place.base64)
-    {
-        const auto text = edited.toBase64Encoding();
-        edited = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
-
-    juce::MemoryBlock container (place.container.getData(), place.start);
-    container.append (edited.getData(), edited.getSize());
-    container.append (static_cast<const char*> (place.container.getData()) + place.start + place.size,
-                      place.container.getSize() - place.start - place.size);
-
-    return format == "VST3" ? HostedPlugin::vst3StateWithComponentStream (container) : container;
-}
-
 TEST_P (PluginHostTest, TheAnalogCurveComesWithTheStateSoundsAsTheProcessorsAndIsSavedAgain)
 {
     auto& plugin = *hosted.instance;
@@ -402,7 +323,7 @@ TEST_P (PluginHostTest, TheAnalogCurveComesWithTheStateSoundsAsTheProcessorsAndI
     playThrough (plugin, input);
     juce::MemoryBlock classic;
     plugin.getStateInformation (classic);
-    const auto analog = hostStateWithRootAttribute (GetParam().name, classic, "curve", "analog");
+    const auto analog = HostedPlugin::hostStateWithRootAttribute (GetParam().name, classic, "curve", "analog");
     ASSERT_FALSE (analog.isEmpty());
 
     auto fresh = GetParam().load();
@@ -417,7 +338,7 @@ TEST_P (PluginHostTest, TheAnalogCurveComesWithTheStateSoundsAsTheProcessorsAndI
 
     juce::MemoryBlock savedAgain;
     fresh.instance->getStateInformation (savedAgain);
-    const auto blob = vornBlobOf (GetParam().name, savedAgain);
+    const auto blob = HostedPlugin::vornStateOf (GetParam().name, savedAgain);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("curve"), "analog") << "saved again with the mode";

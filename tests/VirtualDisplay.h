@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,14 @@ public:
         server = fork();
         if (server == 0)
         {
+            // The server ends with the test, even a test that crashed, and
+            // keeps nothing of the test's output open.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (const auto quiet = open ("/dev/null", O_WRONLY); quiet >= 0)
+            {
+                dup2 (quiet, STDOUT_FILENO);
+                dup2 (quiet, STDERR_FILENO);
+            }
             close (pipeEnds[0]);
             const auto fd = std::to_string (pipeEnds[1]);
             const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
@@ -65,6 +75,15 @@ public:
     VirtualDisplay& operator= (const VirtualDisplay&) = delete;
 
     bool isRunning() const { return ! name.empty(); }
+
+    /** One server for the rest of the process, for a test whose own windows
+        go on it: the framework keeps its connection to the first display it
+        used as long as the process runs. */
+    static VirtualDisplay& forThisProcess()
+    {
+        static VirtualDisplay display;
+        return display;
+    }
 
     std::string name;
 

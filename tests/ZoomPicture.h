@@ -5,6 +5,7 @@
 #include "ScreenGrab.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,10 +40,17 @@ public:
     static int panelWidth (int percent) { return 430 * percent / 100; }
     static int panelHeight (int percent) { return 300 * percent / 100; }
 
+    /** How the test waits between looks: a plain sleep while another
+        process draws the window, the message loop's work where the window is
+        this process's own. */
+    using Wait = std::function<void (int milliseconds)>;
+
+    static void sleep (int milliseconds) { std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds)); }
+
     /** Waits up to two seconds for the window to show the panel at the zoom,
         whole and with every pixel of its frame painted; the time counts from
         when the window first has a size that holds the panel. */
-    Outcome waitForWindowAt (const std::string& window, int percent)
+    Outcome waitForWindowAt (const std::string& window, int percent, const Wait& wait = sleep)
     {
         Outcome outcome;
         const auto started = std::chrono::steady_clock::now();
@@ -71,7 +79,7 @@ public:
                 outcome.problem = "the window is " + juce::String (picture.getWidth()) + " x " + juce::String (picture.getHeight())
                                 + ", too small for the panel at " + juce::String (percent) + " %";
             }
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            wait (5);
         }
 
         outcome.grabbed = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorn-zoom-window-" + juce::String (percent) + ".png");
