@@ -241,7 +241,7 @@ function(vorn_repair_juce_wrappers)
     vorn_repair_wrapper(LV2 "LV2/juce_LV2_Client.cpp" lv2-state-base64-size.patch)
     # The X11 window code is built on Linux alone; Apple's and Windows' builds
     # compile the module as the release has it.
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT APPLE)
         vorn_repair_module(juce_gui_basics
             FILES native/x11/juce_linux_XWindowSystem.cpp native/juce_XWindowSystem_linux.cpp
             PATCHES x11-queued-events.patch)
