@@ -97,6 +97,32 @@ function(vorn_apply_patch patch_file code_variable failed_variable)
     set(${failed_variable} "${failed}" PARENT_SCOPE)
 endfunction()
 
+# Writes COPY: the framework's SOURCE with the patch files applied, written
+# only when it changes, so that a new configure rebuilds nothing. WHAT names
+# the source for the user where a patch does not fit; OK is set to whether
+# the copy was made.
+function(vorn_write_repaired_copy source copy what version ok)
+    set(${ok} FALSE PARENT_SCOPE)
+    file(READ "${source}" code)
+    foreach(patch_file IN LISTS ARGN)
+        vorn_apply_patch("${VORN_JUCE_REPAIRS_DIR}/${patch_file}" code failed)
+        if(failed)
+            vorn_repair_failed("The framework's ${what} (${source}, JUCE ${version}) does not hold the text "
+                               "that cmake/juce-repairs/${patch_file} repairs (its hunk '${failed}'): check whether this "
+                               "framework version still has the fault that the patch's own text describes, and "
+                               "update the patch.")
+            return()
+        endif()
+        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                     "${VORN_JUCE_REPAIRS_DIR}/${patch_file}")
+    endforeach()
+
+    file(WRITE "${copy}.new" "${code}")
+    configure_file("${copy}.new" "${copy}" COPYONLY)
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+    set(${ok} TRUE PARENT_SCOPE)
+endfunction()
+
 # Repairs the wrapper of FORMAT with the patch files after LEGACY_FILE. The
 # wrapper sits in LEGACY_FILE (a path in the plug-in client module) up to
 # JUCE 7 and in the module's own source for the format from JUCE 8 on. On
@@ -135,24 +161,10 @@ function(vorn_repair_wrapper format legacy_file)
         set(include_dir "${client_dir}")
     endif()
 
-    file(READ "${wrapper}" code)
-    foreach(patch_file IN LISTS ARGN)
-        vorn_apply_patch("${VORN_JUCE_REPAIRS_DIR}/${patch_file}" code failed)
-        if(failed)
-            vorn_repair_failed("The framework's ${format} wrapper (${wrapper}, JUCE ${version}) does not hold the text "
-                               "that cmake/juce-repairs/${patch_file} repairs (its hunk '${failed}'): check whether this "
-                               "framework version still has the fault that the patch's own text describes, and "
-                               "update the patch.")
-            return()
-        endif()
-        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                     "${VORN_JUCE_REPAIRS_DIR}/${patch_file}")
-    endforeach()
-
-    # Written only when it changes, so that a new configure rebuilds nothing.
-    file(WRITE "${copy}.new" "${code}")
-    configure_file("${copy}.new" "${copy}" COPYONLY)
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper}")
+    vorn_write_repaired_copy("${wrapper}" "${copy}" "${format} wrapper" "${version}" repaired ${ARGN})
+    if(NOT repaired)
+        return()
+    endif()
 
     # The entry the target builds (the .cpp, or its .mm twin), beside the
     # copy, so that its includes of the wrapper find the repaired one.
@@ -210,25 +222,13 @@ function(vorn_repair_module module)
         return()
     endif()
 
-    file(READ "${module_dir}/${file}" code)
-    foreach(patch_file IN LISTS arg_PATCHES)
-        vorn_apply_patch("${VORN_JUCE_REPAIRS_DIR}/${patch_file}" code failed)
-        if(failed)
-            vorn_repair_failed("The framework's ${module} (${module_dir}/${file}, JUCE ${version}) does not hold the text "
-                               "that cmake/juce-repairs/${patch_file} repairs (its hunk '${failed}'): check whether this "
-                               "framework version still has the fault that the patch's own text describes, and "
-                               "update the patch.")
-            return()
-        endif()
-        set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                     "${VORN_JUCE_REPAIRS_DIR}/${patch_file}")
-    endforeach()
-
     set(copies "${CMAKE_BINARY_DIR}/juce-repaired/${module}")
-    file(WRITE "${copies}/${file}.new" "${code}")
-    configure_file("${copies}/${file}.new" "${copies}/${file}" COPYONLY)
+    vorn_write_repaired_copy("${module_dir}/${file}" "${copies}/${file}" "${module}" "${version}" repaired ${arg_PATCHES})
+    if(NOT repaired)
+        return()
+    endif()
     configure_file("${entry}" "${copies}/${module}.cpp" COPYONLY)
-    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${module_dir}/${file}" "${entry}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${entry}")
 
     list(TRANSFORM sources REPLACE "^.*/${module}\\.cpp$" "${copies}/${module}.cpp")
     set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${sources}")

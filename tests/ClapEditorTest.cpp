@@ -120,23 +120,36 @@ bool runMainThreadUntil (ClapHost::Instance& vorn, Condition condition)
     return condition();
 }
 
-TEST (ClapEditor, EmbedsInTheHostsWindowZoomsThroughTheHostAndClosesWhileAudioRuns)
+/** The built CLAP, active, with its editor extension, beside the host's
+    window on an X server of the test's own (the host window would catch
+    other tests' clicks on a shared one). */
+class ClapEditor : public testing::Test
 {
-    // A server of the test's own: the host window would catch other tests'
-    // clicks on a shared one.
-    ASSERT_TRUE (VirtualDisplay::forThisProcess().isRunning()) << "no Xvfb";
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE (ownDisplay) << "no Xvfb";
+        ASSERT_NE (host.display, nullptr);
+        ASSERT_TRUE (module.isLoaded()) << module.loadError();
+        vorn = module.createInstance();
+        ASSERT_NE (vorn, nullptr);
+        ASSERT_TRUE (vorn->activate (48000.0, 256));
+        gui = vorn->extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+        plugin = &vorn->plugin();
+    }
+
+    // The server first: the host's window opens on it.
+    const bool ownDisplay = VirtualDisplay::forThisProcess().isRunning();
     HostWindow host;
-    ASSERT_NE (host.display, nullptr);
-
     ClapHost module;
-    ASSERT_TRUE (module.isLoaded()) << module.loadError();
-    auto vorn = module.createInstance();
-    ASSERT_NE (vorn, nullptr);
-    ASSERT_TRUE (vorn->activate (48000.0, 256));
-    const auto* gui = vorn->extension<clap_plugin_gui> (CLAP_EXT_GUI);
-    ASSERT_NE (gui, nullptr);
-    const auto* plugin = &vorn->plugin();
+    std::unique_ptr<ClapHost::Instance> vorn;
+    const clap_plugin_gui* gui = nullptr;
+    const clap_plugin* plugin = nullptr;
+};
 
+TEST_F (ClapEditor, EmbedsInTheHostsWindowZoomsThroughTheHostAndClosesWhileAudioRuns)
+{
     AudioThread audio (*vorn);
 
     ASSERT_TRUE (gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false));
@@ -216,23 +229,11 @@ std::vector<uint8_t> stateWithZoom (const std::vector<uint8_t>& saved, int perce
 // Each zoom a session state brings reaches the host as a resize request;
 // the host sizes its window to it, and the window, read off the screen, must
 // show the panel whole at the new size.
-TEST (ClapEditor, EveryZoomASessionStateBringsRepaintsTheWholeHostWindow)
+TEST_F (ClapEditor, EveryZoomASessionStateBringsRepaintsTheWholeHostWindow)
 {
-    ASSERT_TRUE (VirtualDisplay::forThisProcess().isRunning()) << "no Xvfb";
     ZoomPicture references;
-    HostWindow host;
-    ASSERT_NE (host.display, nullptr);
     XResizeWindow (host.display, host.window, 430, 300);
     XFlush (host.display);
-
-    ClapHost module;
-    ASSERT_TRUE (module.isLoaded()) << module.loadError();
-    auto vorn = module.createInstance();
-    ASSERT_NE (vorn, nullptr);
-    ASSERT_TRUE (vorn->activate (48000.0, 256));
-    const auto* gui = vorn->extension<clap_plugin_gui> (CLAP_EXT_GUI);
-    ASSERT_NE (gui, nullptr);
-    const auto* plugin = &vorn->plugin();
     const auto saved = vorn->saveState();
 
     ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
@@ -243,8 +244,7 @@ TEST (ClapEditor, EveryZoomASessionStateBringsRepaintsTheWholeHostWindow)
     ASSERT_TRUE (gui->set_parent (plugin, &window));
     ASSERT_TRUE (gui->show (plugin));
 
-    const auto mainThread = [&vorn] (int milliseconds)
-    {
+    const auto mainThread = [this] (int milliseconds) {
         vorn->runMainThreadTasks();
         std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
     };
@@ -262,11 +262,10 @@ TEST (ClapEditor, EveryZoomASessionStateBringsRepaintsTheWholeHostWindow)
             ASSERT_TRUE (runMainThreadUntil (*vorn, [&] { return vorn->requestedWidth == width; })) << "no resize request at " << percent << " %";
             ASSERT_EQ (vorn->requestedHeight, height);
 
-            // The host's answer: its window at the size asked for, and the
-            // plug-in told so.
+            // The host's answer: its window at the size asked for (the editor
+            // is not resizable by the host, so it is not told the size).
             XResizeWindow (host.display, host.window, width, height);
             XFlush (host.display);
-            gui->set_size (plugin, width, height);
 
             const auto outcome = references.waitForWindowAt (hostWindow, percent, mainThread);
             ASSERT_TRUE (outcome.matched) << "round " << round << ", " << percent << " %: " << outcome.describe();

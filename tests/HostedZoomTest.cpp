@@ -61,7 +61,8 @@ struct HostedFormat
 
 std::ostream& operator<< (std::ostream& os, const HostedFormat& c) { return os << c.name; }
 
-class HostedZoomTest : public testing::TestWithParam<HostedFormat> {};
+class HostedZoomTest : public testing::TestWithParam<HostedFormat>
+{};
 
 TEST_P (HostedZoomTest, EveryZoomASessionStateBringsRepaintsTheWholeWindow)
 {
@@ -109,9 +110,9 @@ TEST_P (HostedZoomTest, EveryZoomASessionStateBringsRepaintsTheWholeWindow)
 
 const HostedFormat hostedFormats[] {
     { "VST3", HostedPlugin::loadVst3 },
-   #ifdef VORN_LV2_BINARY
+#ifdef VORN_LV2_BINARY
     { "LV2", HostedPlugin::loadLv2 },
-   #endif
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedZoomTest, testing::ValuesIn (hostedFormats),

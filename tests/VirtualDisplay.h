@@ -35,7 +35,9 @@ public:
             close (pipeEnds[0]);
             const auto fd = std::to_string (pipeEnds[1]);
             const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
-            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            // -noreset: the server would otherwise start anew when its last
+            // client leaves, and refuse the next test's windows meanwhile.
+            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                     static_cast<char*> (nullptr));
             _exit (127);
         }

@@ -77,7 +77,7 @@ public:
             {
                 last = picture;
                 outcome.problem = "the window is " + juce::String (picture.getWidth()) + " x " + juce::String (picture.getHeight())
-                                + ", too small for the panel at " + juce::String (percent) + " %";
+                    + ", too small for the panel at " + juce::String (percent) + " %";
             }
             wait (5);
         }
