@@ -153,7 +153,9 @@ private:
 
         const auto panelPixels = panel.getWidth() * panel.getHeight();
         juce::String problem;
-        if (differing > panelPixels / 1000)
+        // JUCE 8 draws some glyph edges on screen a little unlike off screen
+        // (0.3 % of the panel); a window left unpainted differs by a third.
+        if (differing > panelPixels / 100)
             problem << differing << " of the panel's " << panelPixels << " pixels differ from the panel drawn off-screen";
         if (frameBlack > framePixels / 20)
             problem << (problem.isEmpty() ? "" : "; ") << frameBlack << " of the frame's " << framePixels << " pixels are bare black";
