@@ -126,8 +126,11 @@ endif()
 
 # 2. A framework whose VST3 wrapper no longer holds a repaired passage:
 #    configure stops and names the wrapper, the version and the patch.
+# Made anew along with the unpacked tree (a folder kept from before the GUI
+# module was checked lacks it).
 set(changed "${WORK_DIR}/${tree_name}-changed")
-if(NOT EXISTS "${changed}")
+if(NOT EXISTS "${changed}/done-with-gui")
+    file(REMOVE_RECURSE "${changed}")
     file(COPY "${juce_dir}/" DESTINATION "${changed}")
     foreach(candidate "${changed}/modules/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
                       "${changed}/modules/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
@@ -138,6 +141,7 @@ if(NOT EXISTS "${changed}")
             file(WRITE "${candidate}" "${code}")
         endif()
     endforeach()
+    file(WRITE "${changed}/done-with-gui" "")
 endif()
 string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" version "${tree_name}")
 configure_module("${changed}" unrepairable)
