@@ -97,6 +97,21 @@ function(vorn_apply_patch patch_file code_variable failed_variable)
     set(${failed_variable} "${failed}" PARENT_SCOPE)
 endfunction()
 
+# Sets OUT to the one source of the module TARGET whose path matches
+# PATTERN, or stops (with MESSAGE) and sets it empty where there is not
+# exactly one.
+function(vorn_module_entry target pattern message out)
+    set(${out} "" PARENT_SCOPE)
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    list(FILTER sources INCLUDE REGEX "${pattern}")
+    list(LENGTH sources entries)
+    if(NOT entries EQUAL 1)
+        vorn_repair_failed("${message}")
+        return()
+    endif()
+    set(${out} "${sources}" PARENT_SCOPE)
+endfunction()
+
 # Writes COPY: the framework's SOURCE with the patch files applied, written
 # only when it changes, so that a new configure rebuilds nothing. WHAT names
 # the source for the user where a patch does not fit; OK is set to whether
@@ -135,15 +150,13 @@ function(vorn_repair_wrapper format legacy_file)
         return()
     endif()
 
-    get_target_property(sources ${module_target} INTERFACE_SOURCES)
-    set(entry "${sources}")
-    list(FILTER entry INCLUDE REGEX "juce_audio_plugin_client_${format}\\.(cpp|mm)$")
-    list(LENGTH entry entries)
-    if(NOT entries EQUAL 1)
-        vorn_repair_failed("The framework's ${format} wrapper source (juce_audio_plugin_client_${format}.cpp or .mm) "
-                           "was not found among the module's sources, so its repairs cannot be made.")
+    vorn_module_entry(${module_target} "juce_audio_plugin_client_${format}\\.(cpp|mm)$"
+        "The framework's ${format} wrapper source (juce_audio_plugin_client_${format}.cpp or .mm) was not found among the module's sources, so its repairs cannot be made."
+        entry)
+    if(NOT entry)
         return()
     endif()
+    get_target_property(sources ${module_target} INTERFACE_SOURCES)
     get_filename_component(client_dir "${entry}" DIRECTORY)
     get_filename_component(entry_name "${entry}" NAME)
     get_filename_component(entry_stem "${entry}" NAME_WE)
@@ -197,15 +210,13 @@ function(vorn_repair_module module)
         return()
     endif()
 
-    get_target_property(sources ${module} INTERFACE_SOURCES)
-    set(entry "${sources}")
-    list(FILTER entry INCLUDE REGEX "/${module}\\.cpp$")
-    list(LENGTH entry entries)
-    if(NOT entries EQUAL 1)
-        vorn_repair_failed("The framework's module source ${module}.cpp was not found among the module's sources, "
-                           "so its repairs (${arg_PATCHES}) cannot be made.")
+    vorn_module_entry(${module} "/${module}\\.cpp$"
+        "The framework's module source ${module}.cpp was not found among the module's sources, so its repairs (${arg_PATCHES}) cannot be made."
+        entry)
+    if(NOT entry)
         return()
     endif()
+    get_target_property(sources ${module} INTERFACE_SOURCES)
     get_filename_component(module_dir "${entry}" DIRECTORY)
     vorn_juce_version_of("${module_dir}" version)
 
